@@ -1,0 +1,12 @@
+#pragma once
+// The whole calculation of one design: from a parameter record that has passed ValidateParameters to the results.
+
+#include "calc/drive_parameters.h"
+
+namespace kelvor {
+
+// Computes the winding figures N and R. Throws FloatingPointError with the first fault's message when the
+// arithmetic faults (a wire diameter of 0, for example, divides by zero); no infinity or NaN is ever returned.
+DriveResults CalculateDrive(const DriveParameters& p);
+
+}  // namespace kelvor

@@ -1,0 +1,20 @@
+#pragma once
+// The number type of the whole calculation: the x87 80-bit extended real, 64-bit significand, every operation
+// rounded to nearest. Results are meant to agree with the design figures to the last printed digit, so nothing
+// else will do.
+
+#include <limits>
+
+namespace kelvor {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "Kelvor needs long double to be the 80-bit extended type (64-bit significand)");
+static_assert(std::numeric_limits<long double>::is_iec559);
+#ifdef __FAST_MATH__
+#error "Kelvor must not be built with -ffast-math: its results depend on exact IEEE arithmetic"
+#endif
+
+// The eight-digit pi every formula uses; its multiples are derived from it, never from the exact pi.
+inline constexpr long double PiApprox = 3.1415926L;
+
+}  // namespace kelvor

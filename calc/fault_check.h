@@ -1,0 +1,60 @@
+#pragma once
+// The floating-point fault check of the calculation.
+//
+// Three faults end a calculation: an invalid operation (the logarithm or square root of a negative number,
+// 0/0, inf - inf), a division by zero (the logarithm of zero included) and an overflow. Underflow, denormal
+// operands and inexact results give their default values and are ignored. The check never relies on hardware
+// traps: the faults stay masked, and the sticky status flags are read after every step that can fault, so the
+// message is that of the first fault in the order of computation and no infinity or NaN ever leaves a step.
+//
+// GCC does not honour FENV_ACCESS: at -O2 it will happily compute a value after the call that reads the flags.
+// Checked() therefore forces the value into memory, behind a compiler barrier, before it reads them.
+
+#include <cfenv>
+#include <stdexcept>
+#include <string>
+
+namespace kelvor {
+
+enum class FloatingPointFault { InvalidOperation, DivisionByZero, Overflow };
+
+// The error a faulting calculation raises; what() is the message the user sees.
+class FloatingPointError : public std::runtime_error {
+ public:
+  explicit FloatingPointError(FloatingPointFault fault);
+  FloatingPointFault fault() const noexcept { return fault_; }
+
+ private:
+  FloatingPointFault fault_;
+};
+
+// "Invalid floating point operation", "Floating point division by zero", "Floating point overflow".
+const char* FaultMessage(FloatingPointFault fault) noexcept;
+
+// Forgets every fault raised so far. A checked computation starts with this.
+inline void ClearFaults() noexcept { std::feclearexcept(FE_ALL_EXCEPT); }
+
+// Throws FloatingPointError when a fault has been raised since the last ClearFaults(). When one step raised
+// several, the one that can cause the others wins: an overflow's infinity can become a zero divisor (1/inf) or
+// an invalid operation (inf - inf), a division by zero's infinity an invalid operation, a NaN nothing.
+void ThrowOnFault();
+
+// Makes sure `value` has been computed, then checks the flags; returns the value unchanged.
+[[nodiscard]] inline long double Checked(long double value) {
+  asm volatile("" : "+m"(value) : : "memory");
+  ThrowOnFault();
+  return value;
+}
+
+}  // namespace kelvor
+
+namespace kelvor {
+
+// The x87 control word the calculation needs: 64-bit significand, round to nearest, every fault masked
+// (faults are read from the flags, never trapped). It is the x86-64 default; start-up sets it all the same.
+inline constexpr unsigned short kCalculationControlWord = 0x037F;
+
+unsigned short X87ControlWord() noexcept;
+void SetCalculationFloatingPointMode() noexcept;
+
+}  // namespace kelvor

@@ -1,0 +1,54 @@
+#include "tests/support/extended_compare.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace kelvor::test {
+
+std::string Show(long double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.21Lg", value);
+  return buffer;
+}
+
+namespace {
+
+int SignificantDigits(std::string_view number) {
+  int digits = 0;
+  bool leading = true;
+  for (char c : number) {
+    if (c == 'e' || c == 'E') break;
+    if (c < '0' || c > '9') continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    ++digits;
+  }
+  return digits;
+}
+
+std::string Scientific(long double value, int significantDigits) {
+  char buffer[80];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                 significantDigits - 1);
+  return std::string(buffer, end.ptr);
+}
+
+}  // namespace
+
+::testing::AssertionResult RoundsTo(long double actual, std::string_view expected) {
+  long double expectedValue = 0;
+  std::from_chars(expected.data(), expected.data() + expected.size(), expectedValue);
+  const int digits = SignificantDigits(expected);
+  const std::string shown = Scientific(actual, digits);
+  if (shown == Scientific(expectedValue, digits)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Show(actual) << " rounds to " << shown << ", not " << expected;
+}
+
+::testing::AssertionResult RelativelyNear(long double actual, long double expected, long double tolerance) {
+  if (std::fabs(actual - expected) <= tolerance * std::fabs(expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Show(actual) << " is not within " << Show(tolerance)
+                                       << " (relative) of " << Show(expected);
+}
+
+}  // namespace kelvor::test

@@ -1,0 +1,21 @@
+#pragma once
+// long double comparisons for GoogleTest: its EXPECT_NEAR goes through double and drops the bits we care about.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace kelvor::test {
+
+// "%.21Lg" of a value, for failure messages.
+std::string Show(long double value);
+
+// Holds when `actual` rounded to as many significant digits as `expected` has is `expected`
+// ("1909.86" asks for six digits, "2.095828e-6" for seven).
+::testing::AssertionResult RoundsTo(long double actual, std::string_view expected);
+
+// Holds when |actual - expected| <= tolerance * |expected|.
+::testing::AssertionResult RelativelyNear(long double actual, long double expected, long double tolerance);
+
+}  // namespace kelvor::test

@@ -1,0 +1,147 @@
+#include "ui/EKelvor.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QTest>
+#include <vector>
+
+namespace kelvor {
+namespace {
+
+// Every edit box of the window by name, with its text: what the user sees.
+QMap<QString, QString> FieldTexts(const TfmKelvor& form) {
+  QMap<QString, QString> texts;
+  for (const QLineEdit* edit : form.findChildren<QLineEdit*>()) texts.insert(edit->objectName(), edit->text());
+  return texts;
+}
+
+class KelvorWindow : public ::testing::Test {
+ protected:
+  KelvorWindow() : form_('.') {
+    form_.SetErrorPresenter([this](const ErrorBox& box) { reports_.push_back(box); });
+  }
+
+  QLineEdit* Field(const char* name) { return form_.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+  void Type(const char* name, const QString& text) { Field(name)->setText(text); }
+  void Click(const char* button) {
+    QTest::mouseClick(form_.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+  }
+  QString Text(const char* name) { return Field(name)->text(); }
+
+  TfmKelvor form_;
+  std::vector<ErrorBox> reports_;
+};
+
+const char* const kResultNames[] = {"eN", "eR", "eL", "eId", "eP", "eF", "eK1", "eK2"};
+
+TEST_F(KelvorWindow, OpensWithTheDefaultTextsAndEmptyResults) {
+  const std::pair<const char*, const char*> inputs[] = {
+      {"eD1", "0.004"}, {"eD2", "0.009"},  {"eh", "0.003"},     {"eBr", "0.9"},  {"edz", "0"},
+      {"eR1", "0.005"}, {"eR2", "0.01"},   {"eHH", "0.005"},    {"eSS", "0.001"}, {"eDD", "0.0001"},
+      {"eLambda", "0.6"}, {"eFREQ", "0"}, {"eEd", "1"},
+  };
+  for (const auto& [name, text] : inputs) EXPECT_EQ(Text(name), QString::fromLatin1(text)) << name;
+  for (const char* name : kResultNames) EXPECT_EQ(Text(name), QString()) << name;
+  EXPECT_EQ(Text("eReady"), QStringLiteral("Готов ..."));
+  EXPECT_EQ(form_.findChild<QPushButton*>("bProcess")->text(), QStringLiteral("Расчет"));
+  EXPECT_EQ(form_.findChild<QPushButton*>("bClear")->text(), QStringLiteral("Очистить"));
+}
+
+TEST_F(KelvorWindow, CalculateShowsTheWindingFigures) {
+  Click("bProcess");
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(Text("eN"), QStringLiteral("1910"));
+  EXPECT_EQ(Text("eR"), QStringLiteral("382.7"));
+  EXPECT_EQ(Text("eReady"), QStringLiteral("Готов ..."));
+}
+
+TEST_F(KelvorWindow, ReadsBlanksAroundANumber) {
+  Type("eDD", QStringLiteral("  0.0001\t"));
+  Click("bProcess");
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(Text("eN"), QStringLiteral("1910"));
+}
+
+TEST_F(KelvorWindow, ATextThatIsNotANumberIsReportedBeforeAnyRuleAndChangesNothing) {
+  Click("bProcess");  // earlier results that must survive
+  Type("eEd", QStringLiteral(" abc "));
+  Type("eD1", QStringLiteral("-1"));  // a broken rule, never reached
+  const auto before = FieldTexts(form_);
+  Click("bProcess");
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].text, QStringLiteral("'abc' is not a valid floating point value."));
+  EXPECT_EQ(reports_[0].caption, QStringLiteral("kelvor"));
+  EXPECT_EQ(reports_[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(reports_[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(FieldTexts(form_), before);
+}
+
+TEST_F(KelvorWindow, OnlyTheFirstBadTextIsReported) {
+  Type("eD2", QStringLiteral("x"));
+  Type("eSS", QStringLiteral("y"));
+  Click("bProcess");
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].text, QStringLiteral("'x' is not a valid floating point value."));
+}
+
+TEST_F(KelvorWindow, ABrokenRuleIsShownInTheStatusAndEmptiesTheResults) {
+  Click("bProcess");
+  Type("eD1", QStringLiteral("-0.001"));
+  Click("bProcess");
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(Text("eReady"), QStringLiteral("Введите D1 >= 0"));
+  for (const char* name : kResultNames) EXPECT_EQ(Text(name), QString()) << name;
+}
+
+TEST_F(KelvorWindow, AFloatingPointFaultLeavesTheWaitTextAndTheEarlierResults) {
+  Click("bProcess");
+  const QString earlierN = Text("eN");
+  const QString earlierR = Text("eR");
+  Type("eDD", QStringLiteral("0"));
+  Click("bProcess");
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].text, QStringLiteral("Floating point division by zero."));
+  EXPECT_EQ(Text("eReady"), QStringLiteral("Ждите ..."));
+  EXPECT_EQ(Text("eN"), earlierN);
+  EXPECT_EQ(Text("eR"), earlierR);
+}
+
+TEST_F(KelvorWindow, ClearEmptiesTheResultsAndNeverTouchesAnInput) {
+  Click("bProcess");
+  Type("eLambda", QStringLiteral("1"));
+  Click("bProcess");
+  ASSERT_EQ(Text("eReady"), QStringLiteral("Введите Lambda < 1"));
+  Type("eN", QStringLiteral("typed by hand"));
+  auto before = FieldTexts(form_);
+  Click("bClear");
+  EXPECT_EQ(Text("eReady"), QStringLiteral("Готов ..."));
+  for (const char* name : kResultNames) {
+    EXPECT_EQ(Text(name), QString()) << name;
+    before.remove(QString::fromLatin1(name));
+  }
+  before.remove(QStringLiteral("eReady"));
+  auto after = FieldTexts(form_);
+  for (const char* name : kResultNames) after.remove(QString::fromLatin1(name));
+  after.remove(QStringLiteral("eReady"));
+  EXPECT_EQ(after, before);
+}
+
+TEST(KelvorWindowSeparator, ACommaWindowTakesAndWritesCommas) {
+  TfmKelvor form(',');
+  std::vector<ErrorBox> reports;
+  form.SetErrorPresenter([&](const ErrorBox& box) { reports.push_back(box); });
+  QTest::mouseClick(form.bProcess, Qt::LeftButton);
+  ASSERT_EQ(reports.size(), 1u);  // the default texts have full stops; eD1 is read first
+  EXPECT_EQ(reports[0].text, QStringLiteral("'0.004' is not a valid floating point value."));
+
+  for (QLineEdit* edit : form.findChildren<QLineEdit*>()) edit->setText(edit->text().replace('.', ','));
+  QTest::mouseClick(form.bProcess, Qt::LeftButton);
+  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_EQ(form.eR->text(), QStringLiteral("382,7"));
+}
+
+}  // namespace
+}  // namespace kelvor

@@ -1,0 +1,195 @@
+#include "ui/numeric_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "tests/support/extended_compare.h"
+
+namespace kelvor {
+namespace {
+
+using test::RelativelyNear;
+using test::Show;
+
+std::string WithSeparator(std::string text, char separator) {
+  for (char& c : text) {
+    if (c == '.') c = separator;
+  }
+  return text;
+}
+
+// The four-digit format: both notations, the switch between them, carries across a power of ten, and signs.
+TEST(FormatResult, WritesTheWorkedResultsWithEitherSeparator) {
+  struct Row {
+    long double value;
+    const char* text;
+  };
+  const Row rows[] = {
+      {0.0L, "0"},          {-0.0L, "0"},           {0.5L, "0.5"},          {-2.5L, "-2.5"},
+      {1000.0L, "1000"},    {1200.0L, "1200"},      {1234.5L, "1235"},      {-1234.5L, "-1235"},
+      {9999.4L, "9999"},    {9999.5L, "1E4"},       {10000.0L, "1E4"},      {12345.6L, "1.235E4"},
+      {99995.0L, "1E5"},    {123456789.0L, "1.235E8"}, {1e20L, "1E20"},     {123.45L, "123.5"},
+      {3.14159L, "3.142"},  {0.1234567L, "0.1235"}, {0.0001L, "0.0001"},    {0.000123456L, "0.0001235"},
+      {0.000099995L, "0.0001"}, {0.00009999L, "9.999E-5"}, {0.00001L, "1E-5"}, {1e-7L, "1E-7"},
+      {-1e-12L, "-1E-12"},
+  };
+  for (char separator : {'.', ','}) {
+    for (const Row& row : rows) {
+      EXPECT_EQ(FormatResult(row.value, separator), WithSeparator(row.text, separator))
+          << Show(row.value) << " with separator " << separator;
+    }
+  }
+}
+
+TEST(FormatResult, WritesZeroForDenormalsAndTheLargestValuesInScientificNotation) {
+  EXPECT_EQ(FormatResult(std::numeric_limits<long double>::denorm_min(), '.'), "0");
+  EXPECT_EQ(FormatResult(-std::numeric_limits<long double>::min() / 2, '.'), "0");
+  EXPECT_EQ(FormatResult(std::numeric_limits<long double>::min(), '.'), "3.362E-4932");
+  EXPECT_EQ(FormatResult(std::numeric_limits<long double>::max(), '.'), "1.19E4932");
+}
+
+// One row of ParseNumber's cases: the value it gives, or nothing when the text is rejected.
+struct ParseRow {
+  const char* text;
+  std::optional<long double> value;
+};
+
+TEST(ParseNumber, ReadsTheAcceptedSyntaxAndRejectsTheRest) {
+  const ParseRow rows[] = {
+      {"  0.5  ", 0.5L},  {"\t0.5", 0.5L},    {"0.5\r\n", 0.5L},  {"", std::nullopt},  {"   ", std::nullopt},
+      {".", 0.0L},        {"5.", 5.0L},       {"+.5", 0.5L},      {".e5", 0.0L},       {"-", std::nullopt},
+      {"+", std::nullopt}, {"e5", std::nullopt}, {"E", std::nullopt}, {"1,000", std::nullopt}, {"2E", 2.0L},
+      {"2e+", 2.0L},      {"5 V", std::nullopt}, {"--5", std::nullopt}, {"1E2.5", std::nullopt},
+      {"1.2.3", std::nullopt}, {"1 000", std::nullopt}, {"\xC2\xA0" "1", std::nullopt},
+      {"1E5000", std::nullopt}, {"1E-5000", std::nullopt}, {"1E00005000", std::nullopt},
+      {"1E4933", std::nullopt}, {"0.004", 0.004L}, {"-2.5e-3", -0.0025L}, {"12345678901234567890", 1.2345678901234567890e19L},
+  };
+  for (const ParseRow& row : rows) {
+    SCOPED_TRACE(std::string("text: \"") + row.text + "\"");
+    if (row.value) {
+      EXPECT_EQ(ParseNumber(row.text, '.'), *row.value);
+    } else {
+      EXPECT_THROW((void)ParseNumber(row.text, '.'), ConversionError);
+    }
+  }
+}
+
+TEST(ParseNumber, ReachesTheEndsOfTheExtendedRange) {
+  EXPECT_TRUE(RelativelyNear(ParseNumber("1E0500", '.'), 1e500L, 1e-18L));
+  EXPECT_TRUE(RelativelyNear(ParseNumber("1E4931", '.'), 1e4931L, 1e-18L));
+  EXPECT_TRUE(RelativelyNear(ParseNumber("1e-4931", '.'), 1e-4931L, 1e-18L));
+  const long double denormal = ParseNumber("1E-4950", '.');
+  EXPECT_GT(denormal, 0.0L);
+  EXPECT_LT(denormal, std::numeric_limits<long double>::min());
+  // Past the denormals the value underflows to zero, which is accepted.
+  EXPECT_EQ(ParseNumber("1E-4999", '.'), 0.0L);
+  // Digits beyond the exponent scale pull the value back into range.
+  EXPECT_TRUE(RelativelyNear(ParseNumber("0.0001E4935", '.'), 1e4931L, 1e-18L));
+}
+
+TEST(ParseNumber, ScalesByTheNearestExtendedPowersOfTen) {
+  // 1E(8 * 2^k) is exactly one table entry, which must be the extended value nearest to it.
+  for (int k = 0; k <= 9; ++k) {
+    const std::string text = "1e" + std::to_string(8 << k);
+    long double nearest = 0;
+    std::from_chars(text.data(), text.data() + text.size(), nearest);
+    EXPECT_EQ(ParseNumber(text, '.'), nearest) << text;
+  }
+}
+
+TEST(ParseNumber, KeepsTheSignOfZero) {
+  const long double negativeZero = ParseNumber("-0", '.');
+  EXPECT_EQ(negativeZero, 0.0L);
+  EXPECT_TRUE(std::signbit(negativeZero));
+  EXPECT_EQ(FormatResult(negativeZero, '.'), "0");
+}
+
+TEST(ParseNumber, QuotesTheTrimmedTextInItsMessage) {
+  const struct {
+    const char* text;
+    const char* message;
+  } rows[] = {
+      {"1,5", "'1,5' is not a valid floating point value"},
+      {"  abc\t", "'abc' is not a valid floating point value"},
+      {"", "'' is not a valid floating point value"},
+      {" \t ", "'' is not a valid floating point value"},
+      {" 5 В ", "'5 В' is not a valid floating point value"},
+  };
+  for (const auto& row : rows) {
+    try {
+      (void)ParseNumber(row.text, '.');
+      ADD_FAILURE() << "accepted \"" << row.text << "\"";
+    } catch (const ConversionError& error) {
+      EXPECT_STREQ(error.what(), row.message);
+    }
+  }
+}
+
+TEST(ParseNumber, UnderACommaSeparatorTakesOnlyTheComma) {
+  EXPECT_EQ(ParseNumber("0,004", ','), ParseNumber("0.004", '.'));
+  EXPECT_EQ(ParseNumber(" 1,5e1 ", ','), 15.0L);
+  EXPECT_EQ(ParseNumber(",", ','), 0.0L);
+  for (const char* text : {"1.000", "0.004", "1.5"}) {
+    EXPECT_THROW((void)ParseNumber(text, ','), ConversionError) << text;
+  }
+}
+
+TEST(ParseNumber, LeavesTheCallersFloatingPointFlagsAsTheyWere) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::feraiseexcept(FE_DIVBYZERO);
+  EXPECT_THROW((void)ParseNumber("1E4933", '.'), ConversionError);  // overflows inside
+  EXPECT_EQ(ParseNumber("1E-4950", '.') > 0, true);                 // underflows inside
+  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), FE_DIVBYZERO);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// A C library locale with a comma must change nothing: the separator is only ever the one passed in.
+class CommaLocale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"ru_RU.UTF-8", "de_DE.UTF-8", "ru_RU.utf8", "de_DE.utf8"}) {
+      if (std::setlocale(LC_ALL, name) != nullptr) {
+        localeName_ = name;
+        return;
+      }
+    }
+    GTEST_SKIP() << "no comma locale installed (the README's test command generates ru_RU.UTF-8)";
+  }
+  void TearDown() override { std::setlocale(LC_ALL, "C"); }
+  std::string localeName_;
+};
+
+TEST_F(CommaLocale, ChangesNoConversion) {
+  EXPECT_EQ(ParseNumber("0.004", '.'), 0.004L);
+  EXPECT_EQ(ParseNumber("0,004", ','), 0.004L);
+  EXPECT_EQ(FormatResult(1234.5L, '.'), "1235");
+  EXPECT_EQ(FormatResult(0.1234567L, '.'), "0.1235");
+  EXPECT_EQ(FormatResult(12345.6L, ','), "1,235E4");
+}
+
+TEST_F(CommaLocale, GivesTheSeparatorOfTheEnvironment) {
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedValue = saved ? saved : "";
+  setenv("LC_ALL", localeName_.c_str(), 1);
+  EXPECT_EQ(DecimalSeparatorFromEnvironment(), ',');
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(DecimalSeparatorFromEnvironment(), '.');
+  setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);  // a locale that cannot be read gives the full stop
+  EXPECT_EQ(DecimalSeparatorFromEnvironment(), '.');
+  if (saved) {
+    setenv("LC_ALL", savedValue.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+}
+
+}  // namespace
+}  // namespace kelvor

@@ -1,0 +1,206 @@
+#include "ui/numeric_text.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cfenv>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace kelvor {
+namespace {
+
+static_assert(std::numeric_limits<long double>::digits == 64);
+
+// 10^(8 * 2^k) for k = 0 .. 9, each the extended value nearest to it: 10^8, 10^16, 10^32, ... 10^4096.
+// Written in hexadecimal so that no compiler or library conversion stands between the table and its values.
+constexpr long double kTenToEightTimesTwoTo[10] = {
+    0xb.ebc2p+23L,                  // 10^8, exact
+    0x8.e1bc9bf04p+50L,             // 10^16, exact
+    0x9.dc5ada82b70b59ep+103L,      // 10^32
+    0xc.2781f49ffcfa6d5p+209L,      // 10^64
+    0x9.3ba47c980e98cep+422L,       // 10^128
+    0xa.a7eebfb9df9de8ep+847L,      // 10^256
+    0xe.319a0aea60e91c7p+1697L,     // 10^512
+    0xc.976758681750c17p+3398L,     // 10^1024
+    0x9.e8b3b5dc53d5de5p+6800L,     // 10^2048
+    0xc.46052028a20979bp+13603L,    // 10^4096
+};
+constexpr long double kTenTo4096 = kTenToEightTimesTwoTo[9];
+constexpr long double kSmallPowersOfTen[8] = {1, 10, 100, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
+
+// Exponent digits stop being read once the value read so far reaches this while digits remain.
+constexpr int kExponentReadLimit = 500;
+
+bool IsTrimmedCharacter(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsTrimmedCharacter(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsTrimmedCharacter(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// 10^n for n <= 4096: 10^(n mod 8) times the table entries of the bits of n / 8, in order of rising bit.
+long double PowerOfTen(std::uint64_t n) {
+  long double power = kSmallPowersOfTen[n % 8];
+  std::uint64_t bits = n / 8;
+  for (int k = 0; bits != 0; ++k, bits >>= 1) {
+    if (bits & 1) power *= kTenToEightTimesTwoTo[k];
+  }
+  return power;
+}
+
+struct ScannedNumber {
+  bool negative = false;
+  std::string digits;  // the integer digits, then the fraction digits
+  std::int64_t fractionDigits = 0;
+  std::int64_t exponent = 0;
+};
+
+// The scan runs left to right without backtracking; a text it cannot take to its end is not a number.
+std::optional<ScannedNumber> Scan(std::string_view t, char separator) {
+  ScannedNumber out;
+  std::string& digits = out.digits;
+  std::size_t pos = 0;
+  const std::size_t n = t.size();
+  if (pos < n && (t[pos] == '+' || t[pos] == '-')) out.negative = t[pos++] == '-';
+
+  const std::size_t mantissaStart = pos;
+  while (pos < n && IsDigit(t[pos])) digits.push_back(t[pos++]);
+  if (pos < n && t[pos] == separator) {
+    ++pos;
+    while (pos < n && IsDigit(t[pos])) {
+      digits.push_back(t[pos++]);
+      ++out.fractionDigits;
+    }
+  }
+  // A lone separator counts as the mantissa: "." reads as 0, "5." as 5.
+  if (pos == mantissaStart) return std::nullopt;
+
+  if (pos < n && (t[pos] == 'E' || t[pos] == 'e')) {
+    ++pos;
+    bool negativeExponent = false;
+    if (pos < n && (t[pos] == '+' || t[pos] == '-')) negativeExponent = t[pos++] == '-';
+    int exponent = 0;  // no digits at all means 0: "2E" and "2e+" read as 2
+    while (pos < n && IsDigit(t[pos]) && exponent < kExponentReadLimit) exponent = exponent * 10 + (t[pos++] - '0');
+    out.exponent = negativeExponent ? -exponent : exponent;
+  }
+  if (pos != n) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+ConversionError::ConversionError(std::string_view trimmedText)
+    : std::runtime_error("'" + std::string(trimmedText) + "' is not a valid floating point value") {}
+
+long double ParseNumber(std::string_view text, char decimalSeparator) {
+  const std::string_view trimmed = Trim(text);
+  const std::optional<ScannedNumber> scanned = Scan(trimmed, decimalSeparator);
+  if (!scanned) throw ConversionError(trimmed);
+
+  // The conversion runs on a clean set of flags, with every fault masked, and hands the caller's back after.
+  std::fenv_t callerEnvironment;
+  std::feholdexcept(&callerEnvironment);
+
+  long double value = 0;
+  for (char digit : scanned->digits) value = value * 10 + (digit - '0');
+
+  const std::int64_t p = scanned->exponent - scanned->fractionDigits;
+  std::uint64_t remaining = static_cast<std::uint64_t>(p < 0 ? -p : p);
+  while (remaining > 4096) {
+    value = p > 0 ? value * kTenTo4096 : value / kTenTo4096;
+    remaining -= 4096;
+  }
+  if (remaining != 0) {
+    const long double power = PowerOfTen(remaining);
+    value = p > 0 ? value * power : value / power;
+  }
+  if (scanned->negative) value = -value;
+
+  asm volatile("" : "+m"(value) : : "memory");  // the value exists before its flags are read
+  const bool outOfRange = std::fetestexcept(FE_OVERFLOW | FE_INVALID) != 0;
+  std::fesetenv(&callerEnvironment);
+  if (outOfRange) throw ConversionError(trimmed);
+  return value;
+}
+
+std::string FormatResult(long double value, char decimalSeparator) {
+  if (std::isnan(value)) return "NAN";  // never produced by a calculation
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  const long double magnitude = std::fabs(value);
+  if (magnitude < std::numeric_limits<long double>::min()) return "0";
+
+  // 18 significant digits, rounded to nearest with ties to even: d.ddddddddddddddddde<exp>.
+  char buffer[64];
+  const auto converted =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
+  const std::string_view scientific(buffer, static_cast<std::size_t>(converted.ptr - buffer));
+  const std::size_t e = scientific.find('e');
+  std::string_view exponentText = scientific.substr(e + 1);
+  if (exponentText.front() == '+') exponentText.remove_prefix(1);
+  int exponent = 0;
+  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+  exponent += 1;  // the magnitude is 0.d1 d2 ... d18 x 10^exponent
+
+  // Four digits, rounded up when the fifth is 5 or more, whatever follows it.
+  char d[4] = {scientific[0], scientific[2], scientific[3], scientific[4]};
+  int kept = 4;
+  if (scientific[5] >= '5') {
+    int i = 3;
+    while (i >= 0 && d[i] == '9') d[i--] = '0';
+    if (i >= 0) {
+      ++d[i];
+    } else {  // 9999|5 becomes 1000: one digit, one more decade
+      d[0] = '1';
+      kept = 1;
+      ++exponent;
+    }
+  }
+  while (kept > 1 && d[kept - 1] == '0') --kept;
+  const std::string_view digitsKept(d, static_cast<std::size_t>(kept));
+
+  std::string text = value < 0 ? "-" : "";
+  if (exponent >= -3 && exponent <= 4) {
+    if (exponent >= 1) {
+      const auto integerDigits = static_cast<std::size_t>(exponent);
+      text += digitsKept.substr(0, integerDigits);
+      if (digitsKept.size() < integerDigits) text.append(integerDigits - digitsKept.size(), '0');
+      if (digitsKept.size() > integerDigits) {
+        text += decimalSeparator;
+        text += digitsKept.substr(integerDigits);
+      }
+    } else {
+      text += '0';
+      text += decimalSeparator;
+      text.append(static_cast<std::size_t>(-exponent), '0');
+      text += digitsKept;
+    }
+  } else {
+    text += digitsKept.front();
+    if (digitsKept.size() > 1) {
+      text += decimalSeparator;
+      text += digitsKept.substr(1);
+    }
+    text += 'E';
+    char exponentDigits[8];
+    const auto written = std::to_chars(exponentDigits, exponentDigits + sizeof exponentDigits, exponent - 1);
+    text.append(exponentDigits, written.ptr);
+  }
+  return text;
+}
+
+char DecimalSeparatorFromEnvironment() {
+  const locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+  if (numeric == static_cast<locale_t>(nullptr)) return '.';
+  const char* radix = nl_langinfo_l(RADIXCHAR, numeric);
+  const char separator = (radix != nullptr && radix[0] != '\0' && radix[1] == '\0') ? radix[0] : '.';
+  freelocale(numeric);
+  return separator;
+}
+
+}  // namespace kelvor
