@@ -9,6 +9,7 @@
 #include "ui/EKelvor.h"
 #include "ui/application_title.h"
 #include "ui/numeric_text.h"
+#include "ui/window_look.h"
 
 int main(int argc, char* argv[]) {
   if (const std::string reason = kelvor::MissingDisplayReason(); !reason.empty()) {
@@ -21,6 +22,7 @@ int main(int argc, char* argv[]) {
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(kelvor::ApplicationTitle(QApplication::applicationFilePath()));
+  kelvor::ApplyWindowLook();
 
   kelvor::TfmKelvor fmKelvor(decimalSeparator);
   fmKelvor.show();

@@ -2,16 +2,21 @@
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <exception>
 #include <string>
 
 #include "calc/drive_calculation.h"
 #include "calc/drive_parameters.h"
+#include "ui/drive_sketch.h"
 #include "ui/numeric_text.h"
+#include "ui/window_look.h"
 
 namespace kelvor {
 namespace {
@@ -162,6 +167,14 @@ TfmKelvor::TfmKelvor(char decimalSeparator, QWidget* parent)
   connect(bbExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
+void TfmKelvor::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 void TfmKelvor::SetErrorPresenter(ErrorPresenter presenter) { errorPresenter_ = std::move(presenter); }
 
 void TfmKelvor::bProcessClick() {
@@ -204,13 +217,19 @@ void TfmKelvor::RunCommand(Command command) {
 }
 
 void TfmKelvor::BuildControls() {
+  // A fixed single border with the system menu and minimise, no maximise; centred when first shown.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Kelvor V1.0 Demo"));
+  setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
+  setFont(WindowFont());
   setFixedSize(617, 573);
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(16, 16, 153, 153);
-  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // drawn unscaled from the top-left corner
+  Image1->setPixmap(QPixmap::fromImage(DriveSketch()));
 
   for (const GroupBoxRow& row : kGroupBoxes) {
     auto* box = new QGroupBox(QString::fromUtf8(row.title), this);
@@ -259,11 +278,13 @@ void TfmKelvor::BuildControls() {
   bbExit = new QPushButton(QStringLiteral("Выход"), this);
   bbExit->setObjectName(QStringLiteral("bbExit"));
   bbExit->setGeometry(528, 536, 75, 25);
+  bbExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
   // Tab order: the buttons, then the inputs box by box, the results, and the status field.
   QWidget* const tabOrder[] = {bProcess, bClear, bbExit, eD1, eD2, eh,  eBr, edz, eR1, eR2,  eHH, eSS,   eDD,
                                eLambda,  eFREQ,  eEd,    eN,  eR,  eL,  eId, eP,  eF,  eK1,  eK2, eReady};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  bProcess->setFocus();  // the first control in tab order has the focus when the window opens
 }
 
 }  // namespace kelvor

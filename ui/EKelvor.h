@@ -60,6 +60,10 @@ class TfmKelvor : public QDialog {
   QPushButton* bClear = nullptr;
   QPushButton* bbExit = nullptr;
 
+ protected:
+  // Escape does nothing: no button answers it, and the window neither closes nor hides.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void BuildControls();
   void ClearResults();

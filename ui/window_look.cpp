@@ -1,0 +1,47 @@
+#include "ui/window_look.h"
+
+#include "ui/drive_sketch.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <QStringList>
+
+namespace kelvor {
+namespace {
+
+constexpr int kWindowFontPixelSize = 11;
+
+QString LoadedFamily() {
+  static const QString family = [] {
+    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kWindowFontFile));
+    return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
+  }();
+  return family;
+}
+
+}  // namespace
+
+bool HasWindowFontFile() { return !LoadedFamily().isEmpty(); }
+
+QFont WindowFont() {
+  QFont font(HasWindowFontFile() ? LoadedFamily() : QStringLiteral("Liberation Sans"));
+  font.setPixelSize(kWindowFontPixelSize);
+  font.setWeight(QFont::Normal);
+  font.setStyle(QFont::StyleNormal);
+  return font;
+}
+
+}  // namespace kelvor
+
+namespace kelvor {
+
+void ApplyWindowLook() {
+  if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(classic);
+  QApplication::setFont(WindowFont());
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
+}
+
+}  // namespace kelvor
