@@ -1,5 +1,8 @@
 #include "ui/error_report.h"
 
+#include <QApplication>
+#include <QPointer>
+
 namespace kelvor {
 
 ErrorBox MakeErrorBox(const QString& applicationTitle, const QString& message) {
@@ -10,9 +13,12 @@ ErrorBox MakeErrorBox(const QString& applicationTitle, const QString& message) {
 }
 
 void ShowErrorBox(const ErrorBox& box) {
+  // While the box is open every other window is disabled; afterwards the window that was active is again.
+  const QPointer<QWidget> activeBefore = QApplication::activeWindow();
   QMessageBox messageBox(box.icon, box.caption, box.text, box.buttons);
   messageBox.setWindowModality(Qt::ApplicationModal);
   messageBox.exec();
+  if (activeBefore && activeBefore->isVisible()) activeBefore->activateWindow();
 }
 
 }  // namespace kelvor
