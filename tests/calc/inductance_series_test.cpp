@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "calc/coil_inductance.h"
 #include "calc/fault_check.h"
 #include "tests/support/extended_compare.h"
 
@@ -58,6 +59,30 @@ TEST(InductanceSeries, PowIsThePowerOfTheMagnitudeAndZeroForAZeroBase) {
     ADD_FAILURE() << "no fault for 1e3000^2";
   } catch (const FloatingPointError& error) {
     EXPECT_EQ(error.fault(), FloatingPointFault::Overflow) << error.what();
+  }
+}
+
+TEST(InductanceSeries, GiveTheReferenceValuesForOneTurn) {
+  using Series = long double (*)(const CoilShape&);
+  const struct {
+    const char* name;
+    Series series;
+    long double R1, R2, height;
+    const char* henries;
+  } rows[] = {
+      {"long coil", LongCoilSeries, 1, 3, 3, "2.095828e-6"},
+      {"short coil", ShortCoilSeries, 1, 3, 2, "2.534933e-6"},
+      {"disc", DiscCoilSeries, 1, 3, 0.5L, "3.566658e-6"},
+      {"thick disc", ThickDiscCoilSeries, 1, 5, 0.5L, "4.812447e-6"},
+      // At delta = 0.5 the thick-disc fit meets the disc expansion to within 1e-4 of the value.
+      {"thick disc at delta = 0.5", ThickDiscCoilSeries, 1, 3, 0.5L, "3.566799e-6"},
+      // Far outside its range the long-coil expansion is meaningless, here even negative.
+      {"long coil on a disc", LongCoilSeries, 1, 3, 0.5L, "-1.873488e-4"},
+  };
+  for (const auto& row : rows) {
+    CoilShape shape = MakeCoilShape(row.R1, row.R2, row.height, 0.01L, 0.5L);
+    shape.CoilTurns = 1;
+    EXPECT_TRUE(RoundsTo(row.series(shape), row.henries)) << row.name;
   }
 }
 
