@@ -46,6 +46,14 @@ void ThrowOnFault();
   return value;
 }
 
+// Makes sure `value` has been computed, then tells whether a fault has been raised since the last
+// ClearFaults(), without throwing. A fast path checks once with this and, on a fault, runs again step by
+// step with Checked() to name the first fault.
+[[nodiscard]] inline bool FaultRaised(long double value) {
+  asm volatile("" : "+m"(value) : : "memory");
+  return std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) != 0;
+}
+
 }  // namespace kelvor
 
 namespace kelvor {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace kelvor::test {
 
@@ -43,6 +44,12 @@ std::string Scientific(long double value, int significantDigits) {
   const std::string shown = Scientific(actual, digits);
   if (shown == Scientific(expectedValue, digits)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << Show(actual) << " rounds to " << shown << ", not " << expected;
+}
+
+::testing::AssertionResult SameBits(long double actual, long double expected) {
+  // The value is the first ten bytes of the object; the rest is padding.
+  if (std::memcmp(&actual, &expected, 10) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Show(actual) << " is not bit for bit " << Show(expected);
 }
 
 ::testing::AssertionResult RelativelyNear(long double actual, long double expected, long double tolerance) {

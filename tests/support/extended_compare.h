@@ -15,6 +15,9 @@ std::string Show(long double value);
 // ("1909.86" asks for six digits, "2.095828e-6" for seven).
 ::testing::AssertionResult RoundsTo(long double actual, std::string_view expected);
 
+// Holds when the two values are the same 80 bits: equal, with the same sign of zero (or the same NaN).
+::testing::AssertionResult SameBits(long double actual, long double expected);
+
 // Holds when |actual - expected| <= tolerance * |expected|.
 ::testing::AssertionResult RelativelyNear(long double actual, long double expected, long double tolerance);
 
