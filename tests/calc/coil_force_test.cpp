@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
-#include <string>
-
 #include "calc/magnet_field.h"
 #include "tests/support/default_design.h"
 #include "tests/support/extended_compare.h"
@@ -50,15 +47,10 @@ long double ForceFromSums(const DriveParameters& p, long double turns, long doub
 }
 
 TEST(CoilForce, HoldsItsConstantsToEveryDigit) {
-  char buffer[64];
-  auto digits25 = [&](long double value) {
-    return std::string(
-        buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 25).ptr);
-  };
   volatile long double pi = PiApprox;
-  EXPECT_EQ(digits25(ForceGridFraction), "0.01999999999999999999959342");
+  EXPECT_EQ(test::Digits(ForceGridFraction, 25), "0.01999999999999999999959342");
   EXPECT_EQ(ForceGridFraction, 1 / 50.0L);
-  EXPECT_EQ(digits25(TwoPiApprox), "6.283185200000000000201267");
+  EXPECT_EQ(test::Digits(TwoPiApprox, 25), "6.283185200000000000201267");
   EXPECT_EQ(TwoPiApprox, 2 * pi);
 }
 

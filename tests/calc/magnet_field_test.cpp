@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
-#include <string>
-
 #include "tests/support/default_design.h"
 #include "tests/support/extended_compare.h"
 #include "tests/support/fault_message.h"
@@ -12,6 +9,7 @@
 namespace kelvor {
 namespace {
 
+using test::Digits;
 using test::RoundsTo;
 using test::SameBits;
 
@@ -21,20 +19,22 @@ DriveParameters SolidMagnet() {
   return p;
 }
 
-// A value's 25 significant digits, the precision at which the stored constants are given.
-std::string Digits25(long double value) {
-  char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 25);
-  return std::string(buffer, end.ptr);
-}
+// A point beside a magnet and what the field there comes to: its value to the digits given, or the message
+// of the fault that ends it.
+struct PointCase {
+  const char* what;
+  const DriveParameters& magnet;
+  long double r, z;
+  const char* expected;
+};
 
 TEST(MagnetRadialField, HoldsItsConstantsToEveryDigit) {
   volatile long double pi = PiApprox;  // derived at run time, as extended arithmetic gives them
-  EXPECT_EQ(Digits25(FieldAngleStep), "0.1047197533333333333357843");
+  EXPECT_EQ(Digits(FieldAngleStep, 25), "0.1047197533333333333357843");
   EXPECT_EQ(FieldAngleStep, 2 * pi / 60);
-  EXPECT_EQ(Digits25(OneSixtieth), "0.01666666666666666666745723");
+  EXPECT_EQ(Digits(OneSixtieth, 25), "0.01666666666666666666745723");
   EXPECT_EQ(OneSixtieth, 1 / 60.0L);
-  EXPECT_EQ(Digits25(FieldScale), "0.03978873645169650577783568");
+  EXPECT_EQ(Digits(FieldScale, 25), "0.03978873645169650577783568");
   EXPECT_EQ(FieldScale, 1 / (8 * pi));
 }
 
@@ -42,12 +42,7 @@ TEST(MagnetRadialField, HoldsItsConstantsToEveryDigit) {
 TEST(MagnetRadialField, GivesTheWorkedValues) {
   const DriveParameters ring = test::DefaultDesign();
   const DriveParameters solid = SolidMagnet();
-  const struct {
-    const char* what;
-    const DriveParameters& magnet;
-    long double r, z;
-    const char* expected;
-  } rows[] = {
+  const PointCase rows[] = {
       {"ring", ring, 0.005L, 0.001L, "0.147151"},
       {"ring below the mid-plane", ring, 0.005L, -0.001L, "-0.147151"},
       {"solid", solid, 0.005L, 0.001L, "0.159167"},
@@ -106,12 +101,7 @@ TEST(MagnetRadialField, EndsWithTheFirstFloatingPointFault) {
   const DriveParameters ring = test::DefaultDesign();
   DriveParameters axisSheet = SolidMagnet();  // a sheet shrunk onto the axis
   axisSheet.D2 = 0;
-  const struct {
-    const char* what;
-    const DriveParameters& magnet;
-    long double r, z;
-    const char* message;
-  } rows[] = {
+  const PointCase rows[] = {
       {"r r overflows in the first sample", ring, 1e2470L, 0.001L, "Floating point overflow"},
       {"a point on the axis-sheet's top end is at distance 0", axisSheet, 0, axisSheet.h / 2,
        "Floating point division by zero"},
@@ -119,7 +109,7 @@ TEST(MagnetRadialField, EndsWithTheFirstFloatingPointFault) {
   };
   for (const auto& row : rows) {
     EXPECT_EQ(test::FaultMessageOf([&] { (void)MagnetRadialField(row.magnet, row.r, row.z, row.magnet.Br); }),
-              row.message)
+              row.expected)
         << row.what;
   }
 }

@@ -13,6 +13,12 @@ std::string Show(long double value) {
   return buffer;
 }
 
+std::string Digits(long double value, int digits) {
+  char buffer[80];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+  return std::string(buffer, end.ptr);
+}
+
 namespace {
 
 int SignificantDigits(std::string_view number) {
