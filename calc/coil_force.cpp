@@ -67,7 +67,7 @@ long double CoilSumStepByStep(const DriveParameters& p, bool mirrored, long doub
 }  // namespace
 
 long double CoilForceStepByStep(const DriveParameters& p, long double turns, long double current) {
-  ClearFaults();
+  ClearFaultsBefore(turns, current);
   const long double cellWidth = Checked(Checked(p.R2 - p.R1) * ForceGridFraction);
   const long double cellHeight = Checked(p.H * ForceGridFraction);
   const long double first = CoilSumStepByStep(p, false, cellWidth, cellHeight);
@@ -78,7 +78,7 @@ long double CoilForceStepByStep(const DriveParameters& p, long double turns, lon
 }
 
 long double CoilForce(const DriveParameters& p, long double turns, long double current) {
-  ClearFaults();
+  ClearFaultsBefore(turns, current);
   const long double force = SweptCoilForce(p, turns, current);
   if (!FaultRaised(force)) return force;
   return CoilForceStepByStep(p, turns, current);

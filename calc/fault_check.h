@@ -34,6 +34,15 @@ const char* FaultMessage(FloatingPointFault fault) noexcept;
 // Forgets every fault raised so far. A checked computation starts with this.
 inline void ClearFaults() noexcept { std::feclearexcept(FE_ALL_EXCEPT); }
 
+// ClearFaults() for a computation with arguments passed by value. Such a value lives where no call can
+// change it, so the compiler may compute with it before the call that clears the flags, and a fault would go
+// unseen; after this, nothing computed from `values` can come before the clearing.
+template <typename... Values>
+inline void ClearFaultsBefore(Values&... values) noexcept {
+  ClearFaults();
+  (asm volatile("" : "+m"(values) : : "memory"), ...);
+}
+
 // Throws FloatingPointError when a fault has been raised since the last ClearFaults(). When one step raised
 // several, the one that can cause the others wins: an overflow's infinity can become a zero divisor (1/inf) or
 // an invalid operation (inf - inf), a division by zero's infinity an invalid operation, a NaN nothing.

@@ -35,7 +35,7 @@ long double SheetSumStepByStep(long double D, long double h, long double r, long
 
 long double MagnetRadialFieldStepByStep(const DriveParameters& p, long double r, long double z,
                                         long double Br) {
-  ClearFaults();
+  ClearFaultsBefore(r, z, Br);
   const long double outer = SheetSumStepByStep(p.D2, p.h, r, z);
   const long double bore = p.D1 > 0 ? SheetSumStepByStep(p.D1, p.h, r, z) : 0;
   const long double outerTerm = Checked(p.D2 * outer);
@@ -44,7 +44,7 @@ long double MagnetRadialFieldStepByStep(const DriveParameters& p, long double r,
 }
 
 long double MagnetRadialField(const DriveParameters& p, long double r, long double z, long double Br) {
-  ClearFaults();
+  ClearFaultsBefore(r, z, Br);
   const RadialFieldSweep sweep(p, Br);
   const long double field = sweep.Field(sweep.AtRadius(r), sweep.AtHeight(z));
   if (!FaultRaised(field)) return field;
