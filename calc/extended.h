@@ -16,5 +16,7 @@ static_assert(std::numeric_limits<long double>::is_iec559);
 
 // The eight-digit pi every formula uses; its multiples are derived from it, never from the exact pi.
 inline constexpr long double PiApprox = 3.1415926L;
+// 2 PiApprox = 6.2831852, exactly twice PiApprox.
+inline constexpr long double TwoPiApprox = 6.283185200000000000201267L;
 
 }  // namespace kelvor

@@ -34,6 +34,15 @@ const char* FaultMessage(FloatingPointFault fault) noexcept;
 // Forgets every fault raised so far. A checked computation starts with this.
 inline void ClearFaults() noexcept { std::feclearexcept(FE_ALL_EXCEPT); }
 
+// ClearFaults() for a computation with arguments passed by value. Such a value lives where no call can
+// change it, so the compiler may compute with it before the call that clears the flags, and a fault would go
+// unseen; after this, nothing computed from `values` can come before the clearing.
+template <typename... Values>
+inline void ClearFaultsBefore(Values&... values) noexcept {
+  ClearFaults();
+  (asm volatile("" : "+m"(values) : : "memory"), ...);
+}
+
 // Throws FloatingPointError when a fault has been raised since the last ClearFaults(). When one step raised
 // several, the one that can cause the others wins: an overflow's infinity can become a zero divisor (1/inf) or
 // an invalid operation (inf - inf), a division by zero's infinity an invalid operation, a NaN nothing.
@@ -44,6 +53,14 @@ void ThrowOnFault();
   asm volatile("" : "+m"(value) : : "memory");
   ThrowOnFault();
   return value;
+}
+
+// Makes sure `value` has been computed, then tells whether a fault has been raised since the last
+// ClearFaults(), without throwing. A fast path checks once with this and, on a fault, runs again step by
+// step with Checked() to name the first fault.
+[[nodiscard]] inline bool FaultRaised(long double value) {
+  asm volatile("" : "+m"(value) : : "memory");
+  return std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) != 0;
 }
 
 }  // namespace kelvor

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace kelvor::test {
 
@@ -10,6 +11,12 @@ std::string Show(long double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.21Lg", value);
   return buffer;
+}
+
+std::string Digits(long double value, int digits) {
+  char buffer[80];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+  return std::string(buffer, end.ptr);
 }
 
 namespace {
@@ -43,6 +50,12 @@ std::string Scientific(long double value, int significantDigits) {
   const std::string shown = Scientific(actual, digits);
   if (shown == Scientific(expectedValue, digits)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << Show(actual) << " rounds to " << shown << ", not " << expected;
+}
+
+::testing::AssertionResult SameBits(long double actual, long double expected) {
+  // The value is the first ten bytes of the object; the rest is padding.
+  if (std::memcmp(&actual, &expected, 10) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Show(actual) << " is not bit for bit " << Show(expected);
 }
 
 ::testing::AssertionResult RelativelyNear(long double actual, long double expected, long double tolerance) {

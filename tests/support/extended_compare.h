@@ -11,9 +11,16 @@ namespace kelvor::test {
 // "%.21Lg" of a value, for failure messages.
 std::string Show(long double value);
 
+// A value written with `digits` significant digits, in the shorter of fixed and scientific notation: with 25,
+// the precision at which stored constants are given, "0.1047197533333333333357843".
+std::string Digits(long double value, int digits);
+
 // Holds when `actual` rounded to as many significant digits as `expected` has is `expected`
 // ("1909.86" asks for six digits, "2.095828e-6" for seven).
 ::testing::AssertionResult RoundsTo(long double actual, std::string_view expected);
+
+// Holds when the two values are the same 80 bits: equal, with the same sign of zero (or the same NaN).
+::testing::AssertionResult SameBits(long double actual, long double expected);
 
 // Holds when |actual - expected| <= tolerance * |expected|.
 ::testing::AssertionResult RelativelyNear(long double actual, long double expected, long double tolerance);

@@ -1,0 +1,35 @@
+#pragma once
+// The axial force between the magnet and the differential solenoid.
+//
+// Each coil's ampere-turns are spread evenly over its winding cross-section (R1..R2 by H), and each turn at
+// radius r carries the Lorentz force 2 PiApprox r B_r I along the axis. The integral over a cross-section
+// is taken on 50 x 50 equal cells, each represented by its centre:
+//   dr = (R2 - R1) 0.02,  dz = H 0.02,  r_i = ((i + 0.5) (R2 - R1)) 0.02 + R1,
+//   z_j  = (s 0.5 - shift) + (H (j + 0.5)) 0.02    rows of the first coil (shift: the magnet's dz),
+//   z'_j = (s 0.5 + shift) + (H (j + 0.5)) 0.02    rows of the second coil mirrored across the magnet's
+//                                                  mid-plane: B_r is odd in z and that coil's current runs
+//                                                  the other way, so its contribution is the mirror's,
+//   S = ((B_r(r_i, z_j) r_i) dr) dz + S            rows outer, columns inner, one sum S1, S2 per coil,
+//   F = (((2 PiApprox) turns) current / ((R2 - R1) H)) (S1 + S2).
+// Every operation is one extended-precision step in exactly this order.
+
+#include "calc/drive_parameters.h"
+
+namespace kelvor {
+
+inline constexpr int ForceGridCells = 50;  // cells across the winding's depth, and along its height
+// 1/50, the share of the winding's depth or height that one cell takes.
+inline constexpr long double ForceGridFraction = 0.01999999999999999999959342L;
+
+// The force in newtons on the magnet when `current` amperes flow through the two coils of `turns` turns
+// each. Reads R1, R2, H, s, dz and Br of `p`, and D1, D2 and h for the field. Throws FloatingPointError with
+// the first fault's message in the order of computation (a coil height of 0, for example, divides by zero),
+// so no infinity or NaN is ever returned.
+long double CoilForce(const DriveParameters& p, long double turns, long double current);
+
+// The same value, bit for bit, computed the slow way: every operation in the order written, the field by
+// MagnetRadialFieldStepByStep, each step checked as it is made (from cleared flags). It is the path that
+// names the first fault.
+long double CoilForceStepByStep(const DriveParameters& p, long double turns, long double current);
+
+}  // namespace kelvor

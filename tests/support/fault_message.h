@@ -1,0 +1,12 @@
+#pragma once
+// What a calculation that may fault ends with, for tests of the floating-point fault check.
+
+#include <functional>
+#include <string>
+
+namespace kelvor::test {
+
+// Runs `calculation` and returns the message of the FloatingPointError it throws, or "no fault".
+std::string FaultMessageOf(const std::function<void()>& calculation);
+
+}  // namespace kelvor::test
