@@ -1,15 +1,14 @@
 #include "calc/drive_calculation.h"
 
+#include "calc/operating_point.h"
 #include "calc/winding_figures.h"
 
 namespace kelvor {
 
 DriveResults CalculateDrive(const DriveParameters& p) {
   const WindingFigureValues winding = WindingFigures(p);
-  DriveResults results;
-  results.N = winding.N;
-  results.R = winding.R;
-  return results;
+  const OperatingPointValues operating = OperatingPoint(p, winding.N, winding.R);
+  return {winding.N, winding.R, operating.L, operating.I, operating.P, operating.F, operating.K1, operating.K2};
 }
 
 }  // namespace kelvor

@@ -5,8 +5,9 @@
 
 namespace kelvor {
 
-// Computes the winding figures N and R. Throws FloatingPointError with the first fault's message when the
-// arithmetic faults (a wire diameter of 0, for example, divides by zero); no infinity or NaN is ever returned.
+// Computes the eight results: the winding figures N and R, then the operating point. Throws FloatingPointError
+// with the first fault's message when the arithmetic faults (a wire diameter of 0, for example, divides by
+// zero); no infinity or NaN is ever returned.
 DriveResults CalculateDrive(const DriveParameters& p);
 
 }  // namespace kelvor

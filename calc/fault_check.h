@@ -37,10 +37,14 @@ inline void ClearFaults() noexcept { std::feclearexcept(FE_ALL_EXCEPT); }
 // ClearFaults() for a computation with arguments passed by value. Such a value lives where no call can
 // change it, so the compiler may compute with it before the call that clears the flags, and a fault would go
 // unseen; after this, nothing computed from `values` can come before the clearing.
+template <typename Value>
+inline void KeepInMemory(Value& value) noexcept {
+  asm volatile("" : "+m"(value) : : "memory");
+}
 template <typename... Values>
 inline void ClearFaultsBefore(Values&... values) noexcept {
   ClearFaults();
-  (asm volatile("" : "+m"(values) : : "memory"), ...);
+  (KeepInMemory(values), ...);
 }
 
 // Throws FloatingPointError when a fault has been raised since the last ClearFaults(). When one step raised

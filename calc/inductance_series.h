@@ -38,7 +38,6 @@ inline constexpr long double EightOverThreePiApprox = 8 / (3 * PiApprox);
 inline constexpr long double TwoOverThreePiApprox = 2 / (3 * PiApprox);
 inline constexpr long double OneOverThirtyPiApprox = 1 / (30 * PiApprox);
 inline constexpr long double OneOver336PiApprox = 1 / (336 * PiApprox);
-inline constexpr long double TwoPiApprox = 2 * PiApprox;        // 6.2831852
 inline constexpr long double FourPiApprox = 4 * PiApprox;       // 12.5663704
 inline constexpr long double PiApproxOverThree = PiApprox / 3;  // 1.0471975333...
 inline constexpr long double TwoPiApproxE_7 = 6.2831852e-7L;    // 2 PiApprox 10^-7

@@ -39,20 +39,16 @@ const InputBinding kInputs[] = {
     {&TfmKelvor::eEd, &DriveParameters::U},
 };
 
-// The results Calculate shows, in the order it writes them.
+// The eight results in the order Calculate writes them and both commands empty them.
 struct ResultBinding {
   QLineEdit* TfmKelvor::*edit;
   long double DriveResults::*field;
 };
-const ResultBinding kShownResults[] = {
-    {&TfmKelvor::eN, &DriveResults::N},
-    {&TfmKelvor::eR, &DriveResults::R},
+const ResultBinding kResults[] = {
+    {&TfmKelvor::eN, &DriveResults::N},   {&TfmKelvor::eR, &DriveResults::R},   {&TfmKelvor::eL, &DriveResults::L},
+    {&TfmKelvor::eId, &DriveResults::I},  {&TfmKelvor::eP, &DriveResults::P},   {&TfmKelvor::eF, &DriveResults::F},
+    {&TfmKelvor::eK1, &DriveResults::K1}, {&TfmKelvor::eK2, &DriveResults::K2},
 };
-
-// Every result field, in the order they are emptied.
-QLineEdit* TfmKelvor::*const kResultFields[] = {&TfmKelvor::eN,  &TfmKelvor::eR, &TfmKelvor::eL,
-                                                 &TfmKelvor::eId, &TfmKelvor::eP, &TfmKelvor::eF,
-                                                 &TfmKelvor::eK1, &TfmKelvor::eK2};
 
 // --- Layout. Positions and sizes in pixels, relative to the parent's client area. ---
 
@@ -190,7 +186,7 @@ void TfmKelvor::bProcessClick() {
   }
   eReady->setText(kWaitText);
   const DriveResults results = CalculateDrive(parameters);  // a fault leaves "Ждите ..." and the old results
-  for (const ResultBinding& result : kShownResults) {
+  for (const ResultBinding& result : kResults) {
     (this->*result.edit)->setText(QString::fromStdString(FormatResult(results.*result.field, decimalSeparator_)));
   }
   eReady->setText(kReadyText);
@@ -202,7 +198,7 @@ void TfmKelvor::bClearClick() {
 }
 
 void TfmKelvor::ClearResults() {
-  for (QLineEdit* TfmKelvor::*field : kResultFields) (this->*field)->clear();
+  for (const ResultBinding& result : kResults) (this->*result.edit)->clear();
 }
 
 template <typename Command>

@@ -18,6 +18,8 @@ QMap<QString, QString> FieldTexts(const TfmKelvor& form) {
   return texts;
 }
 
+const char* const kResultNames[] = {"eN", "eR", "eL", "eId", "eP", "eF", "eK1", "eK2"};
+
 class KelvorWindow : public ::testing::Test {
  protected:
   KelvorWindow() : form_('.') {
@@ -35,8 +37,6 @@ class KelvorWindow : public ::testing::Test {
   std::vector<ErrorBox> reports_;
 };
 
-const char* const kResultNames[] = {"eN", "eR", "eL", "eId", "eP", "eF", "eK1", "eK2"};
-
 TEST_F(KelvorWindow, OpensWithTheDefaultTextsAndEmptyResults) {
   const std::pair<const char*, const char*> inputs[] = {
       {"eD1", "0.004"}, {"eD2", "0.009"},  {"eh", "0.003"},     {"eBr", "0.9"},  {"edz", "0"},
@@ -50,12 +50,23 @@ TEST_F(KelvorWindow, OpensWithTheDefaultTextsAndEmptyResults) {
   EXPECT_EQ(form_.findChild<QPushButton*>("bClear")->text(), QStringLiteral("Очистить"));
 }
 
-TEST_F(KelvorWindow, CalculateShowsTheWindingFigures) {
-  Click("bProcess");
-  EXPECT_TRUE(reports_.empty());
-  EXPECT_EQ(Text("eN"), QStringLiteral("1910"));
-  EXPECT_EQ(Text("eR"), QStringLiteral("382.7"));
-  EXPECT_EQ(Text("eReady"), QStringLiteral("Готов ..."));
+TEST_F(KelvorWindow, CalculateShowsAllEightResults) {
+  const struct {
+    const char* frequency;
+    const char* expected[8];  // eN, eR, eL, eId, eP, eF, eK1, eK2
+  } rows[] = {
+      {"0", {"1910", "382.7", "0.05518", "0.002613", "0.002613", "0.01428", "5.465", "5.465"}},
+      {"50", {"1910", "382.7", "0.05518", "0.00261", "0.002607", "0.01426", "5.465", "5.47"}},
+  };
+  for (const auto& row : rows) {
+    Type("eFREQ", QString::fromLatin1(row.frequency));
+    Click("bProcess");
+    EXPECT_TRUE(reports_.empty());
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(Text(kResultNames[i]), QString::fromLatin1(row.expected[i])) << kResultNames[i] << " at f = " << row.frequency;
+    }
+    EXPECT_EQ(Text("eReady"), QStringLiteral("Готов ..."));
+  }
 }
 
 TEST_F(KelvorWindow, ReadsBlanksAroundANumber) {
@@ -97,16 +108,30 @@ TEST_F(KelvorWindow, ABrokenRuleIsShownInTheStatusAndEmptiesTheResults) {
 }
 
 TEST_F(KelvorWindow, AFloatingPointFaultLeavesTheWaitTextAndTheEarlierResults) {
-  Click("bProcess");
-  const QString earlierN = Text("eN");
-  const QString earlierR = Text("eR");
-  Type("eDD", QStringLiteral("0"));
-  Click("bProcess");
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_EQ(reports_[0].text, QStringLiteral("Floating point division by zero."));
-  EXPECT_EQ(Text("eReady"), QStringLiteral("Ждите ..."));
-  EXPECT_EQ(Text("eN"), earlierN);
-  EXPECT_EQ(Text("eR"), earlierR);
+  const struct {
+    const char* H;
+    const char* D;
+    const char* report;
+  } rows[] = {
+      {"0.005", "0", "Floating point division by zero."},
+      {"-0.005", "-0.006", "Invalid floating point operation."},
+      {"0.005", "1E-2470", "Floating point overflow."},
+  };
+  for (const auto& row : rows) {
+    Type("eHH", QStringLiteral("0.005"));
+    Type("eDD", QStringLiteral("0.0001"));
+    Click("bProcess");  // earlier results
+    ASSERT_TRUE(reports_.empty());
+    Type("eHH", QString::fromLatin1(row.H));
+    Type("eDD", QString::fromLatin1(row.D));
+    auto expected = FieldTexts(form_);
+    expected[QStringLiteral("eReady")] = QStringLiteral("Ждите ...");
+    Click("bProcess");
+    ASSERT_EQ(reports_.size(), 1u) << row.D;
+    EXPECT_EQ(reports_[0].text, QString::fromLatin1(row.report));
+    EXPECT_EQ(FieldTexts(form_), expected) << "H = " << row.H << ", D = " << row.D;
+    reports_.clear();
+  }
 }
 
 TEST_F(KelvorWindow, ClearEmptiesTheResultsAndNeverTouchesAnInput) {
