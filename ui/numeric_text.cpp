@@ -95,8 +95,19 @@ std::optional<ScannedNumber> Scan(std::string_view t, char separator) {
 
 }  // namespace
 
+namespace {
+
+std::string ConversionMessage(std::string_view trimmedText) {
+  std::string message;
+  message.reserve(trimmedText.size() + 40);
+  message.append("'").append(trimmedText).append("' is not a valid floating point value");
+  return message;
+}
+
+}  // namespace
+
 ConversionError::ConversionError(std::string_view trimmedText)
-    : std::runtime_error("'" + std::string(trimmedText) + "' is not a valid floating point value") {}
+    : std::runtime_error(ConversionMessage(trimmedText)) {}
 
 long double ParseNumber(std::string_view text, char decimalSeparator) {
   const std::string_view trimmed = Trim(text);
