@@ -9,7 +9,7 @@ namespace kelvor {
 CoilShape MakeCoilShape(long double R1, long double R2, long double height, long double D,
                         long double Lambda) {
   // One checked step per value, each ending in its only division, so the first fault is the one named.
-  ClearFaults();
+  ClearFaultsBefore(R1, R2, height, D, Lambda);
   CoilShape s;
   s.R1 = R1;
   s.R2 = R2;

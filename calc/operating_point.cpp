@@ -10,7 +10,7 @@ namespace kelvor {
 
 OperatingPointValues OperatingPoint(const DriveParameters& p, long double N, long double R) {
   // The called calculations start from clear flags, so every value is checked before the next call.
-  ClearFaults();
+  ClearFaultsBefore(N, R);
   auto inductance = [&p](long double height) { return CoilInductance(p.R1, p.R2, height, p.D, p.Lambda); };
 
   OperatingPointValues v;
