@@ -75,8 +75,8 @@ const LabelRow kLabels[] = {
 };
 
 // Where each input and result field sits: an edit box (65 x 21) with its label to the right (13 pixels high).
-// The field's name, default text and label caption come from FormInputs and FormResults; the rows follow their
-// order, keyed by the control's name, which the compiler checks below.
+// The field's name, default text and label caption come from FormInputs and FormResults; the rows follow
+// their order, keyed by the control's name, which the compiler checks below.
 struct EditPlacement {
   QLineEdit* TfmKelvor::*edit;
   std::string_view control;
@@ -120,8 +120,8 @@ constexpr bool FollowsFormOrder(const std::array<EditPlacement, count>& placemen
   }
   return true;
 }
-static_assert(FollowsFormOrder(kInputPlacements, FormInputs), "one placement per input, in FormInputs' order");
-static_assert(FollowsFormOrder(kResultPlacements, FormResults), "one placement per result, in FormResults' order");
+static_assert(FollowsFormOrder(kInputPlacements, FormInputs), "one placement per input, in their order");
+static_assert(FollowsFormOrder(kResultPlacements, FormResults), "one placement per result, in their order");
 
 constexpr QSize kEditSize(65, 21);
 constexpr int kLabelHeight = 13;
