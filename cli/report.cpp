@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "ui/form_texts.h"
 #include "ui/numeric_text.h"
@@ -9,8 +11,14 @@
 namespace kelvor::cli {
 namespace {
 
-// Past this many significant digits ParseNumber's own rounding only grows, and a longer text helps no more.
-constexpr int kMostShortestDigits = 30;
+// 21 significant digits tell every two extended values apart.
+constexpr int kDistinguishingDigits = 21;
+// The digit counts at which ParseNumber's own rounding can make a decimal other than the nearest one read
+// back to a value: from where its spacing nears a unit in the last place to where more digits stop helping.
+constexpr int kFewestSearchedDigits = 19;
+constexpr int kMostSearchedDigits = 30;
+
+__extension__ using WideDigits = unsigned __int128;  // up to 38 decimal digits
 
 std::string ToChars(long double value, std::chars_format format, int precision) {
   char buffer[64];
@@ -18,13 +26,59 @@ std::string ToChars(long double value, std::chars_format format, int precision) 
   return std::string(buffer, end);
 }
 
-bool ReadsBackTo(const std::string& text, long double value) {
+// ParseNumber's value of `text`, with a text past the largest extended value read as infinity.
+long double ReadOrInfinity(const std::string& text) {
   try {
-    const long double read = ParseNumber(text, '.');
-    return read == value && std::signbit(read) == std::signbit(value);
-  } catch (const ConversionError&) {  // rounded up past the largest extended value
-    return false;
+    return ParseNumber(text, '.');
+  } catch (const ConversionError&) {
+    return std::numeric_limits<long double>::infinity();
   }
+}
+
+bool ReadsBackTo(const std::string& text, long double value) {
+  const long double read = ReadOrInfinity(text);
+  return read == value && std::signbit(read) == std::signbit(value);
+}
+
+WideDigits PowerOfTen(int n) {
+  WideDigits power = 1;
+  while (n-- > 0) power *= 10;
+  return power;
+}
+
+// The `count` digits of `digits` as d.ddd...e-XX, the exponent written as std::to_chars writes it.
+std::string ScientificText(bool negative, WideDigits digits, int count, int exponent) {
+  std::string text(static_cast<std::size_t>(count), '0');
+  for (int i = count - 1; i >= 0; --i, digits /= 10)
+    text[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 10);
+  if (count > 1) text.insert(1, ".");
+  char exponentText[8];
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  const auto end = std::to_chars(exponentText, exponentText + sizeof exponentText, magnitude).ptr;
+  text.append(exponent < 0 ? "e-" : "e+").append(magnitude < 10 ? "0" : "").append(exponentText, end);
+  return (negative ? "-" : "") + text;
+}
+
+// A decimal of `count` significant digits that reads back to `value`, if there is one. For a fixed number of
+// digits and a fixed exponent ParseNumber is monotonic in the digits, so the least digits that read to the
+// value or above are found by bisection, and they read back exactly or nothing of that length does.
+std::optional<std::string> ExactDecimal(long double value, int count) {
+  const long double magnitude = std::fabs(value);
+  const std::string nearest = ToChars(magnitude, std::chars_format::scientific, count - 1);
+  int exponent = 0;
+  std::from_chars(nearest.data() + nearest.find('e') + 1, nearest.data() + nearest.size(), exponent);
+  WideDigits low = PowerOfTen(count - 1), high = PowerOfTen(count) - 1;
+  while (low < high) {
+    const WideDigits middle = low + (high - low) / 2;
+    if (ReadOrInfinity(ScientificText(false, middle, count, exponent)) >= magnitude) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  std::string text = ScientificText(std::signbit(value), low, count, exponent);
+  if (ReadsBackTo(text, value)) return text;
+  return std::nullopt;
 }
 
 void AppendResultCells(std::string& line, const DriveResults& results, Notation notation) {
@@ -41,9 +95,13 @@ std::string ResultText(long double value, Notation notation) {
 }
 
 std::string ShortestText(long double value) {
-  for (int digits = 1; digits <= kMostShortestDigits; ++digits) {
+  for (int digits = 1; digits <= kDistinguishingDigits; ++digits) {
     std::string text = ToChars(value, std::chars_format::general, digits);
     if (ReadsBackTo(text, value)) return text;
+  }
+  // No nearest decimal reads back: ParseNumber rounded it a unit or more away. A neighbour may.
+  for (int digits = kFewestSearchedDigits; digits <= kMostSearchedDigits; ++digits) {
+    if (std::optional<std::string> text = ExactDecimal(value, digits)) return *text;
   }
   return ResultText(value, Notation::Full);
 }
