@@ -32,8 +32,9 @@ std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t la
   if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > largest)
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > largest) {
     return std::nullopt;
+  }
   return value;
 }
 
@@ -62,9 +63,10 @@ SweepRequest ReadSweepRequest(std::string_view text) {
 
 unsigned ReadJobs(std::string_view text) {
   const auto jobs = WholeNumber(text, MaxJobs);
-  if (!jobs)
+  if (!jobs) {
     throw UsageError("--jobs takes a whole number from 1 to " + std::to_string(MaxJobs) + ", not " +
                      Quoted(text));
+  }
   return static_cast<unsigned>(*jobs);
 }
 
@@ -110,12 +112,14 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       throw UsageError("unknown option " + Quoted(argument));
     } else {
       const std::size_t equals = argument.find('=');
-      if (equals == 0 || equals == std::string_view::npos)
+      if (equals == 0 || equals == std::string_view::npos) {
         throw UsageError(Quoted(argument) + " is not NAME=TEXT");
+      }
       const std::size_t input = InputPlace(argument.substr(0, equals));
       if (IsSwept(commandLine, input)) throw SweptAndGiven(input);
-      if (commandLine.texts[input])
+      if (commandLine.texts[input]) {
         throw UsageError("input " + Quoted(FormInputs[input].name) + " is given twice");
+      }
       commandLine.texts[input] = std::string(argument.substr(equals + 1));
     }
   }

@@ -49,8 +49,9 @@ WideDigits PowerOfTen(int n) {
 // The `count` digits of `digits` as d.ddd...e-XX, the exponent written as std::to_chars writes it.
 std::string ScientificText(bool negative, WideDigits digits, int count, int exponent) {
   std::string text(static_cast<std::size_t>(count), '0');
-  for (int i = count - 1; i >= 0; --i, digits /= 10)
+  for (int i = count - 1; i >= 0; --i, digits /= 10) {
     text[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 10);
+  }
   if (count > 1) text.insert(1, ".");
   char exponentText[8];
   const int magnitude = exponent < 0 ? -exponent : exponent;
@@ -61,23 +62,28 @@ std::string ScientificText(bool negative, WideDigits digits, int count, int expo
 
 // A decimal of `count` significant digits that reads back to `value`, if there is one. For a fixed number of
 // digits and a fixed exponent ParseNumber is monotonic in the digits, so the least digits that read to the
-// value or above are found by bisection, and they read back exactly or nothing of that length does.
+// value or above are found by bisection, and they read back exactly or nothing of that length does. The
+// exponent is the nearest decimal's, or one less when that one rounded up to the next power of ten.
 std::optional<std::string> ExactDecimal(long double value, int count) {
   const long double magnitude = std::fabs(value);
   const std::string nearest = ToChars(magnitude, std::chars_format::scientific, count - 1);
   int exponent = 0;
   std::from_chars(nearest.data() + nearest.find('e') + 1, nearest.data() + nearest.size(), exponent);
-  WideDigits low = PowerOfTen(count - 1), high = PowerOfTen(count) - 1;
-  while (low < high) {
-    const WideDigits middle = low + (high - low) / 2;
-    if (ReadOrInfinity(ScientificText(false, middle, count, exponent)) >= magnitude) {
-      high = middle;
-    } else {
-      low = middle + 1;
+  for (const int e : {exponent, exponent - 1}) {
+    const WideDigits least = PowerOfTen(count - 1);
+    WideDigits low = least, high = PowerOfTen(count) - 1;
+    while (low < high) {
+      const WideDigits middle = low + (high - low) / 2;
+      if (ReadOrInfinity(ScientificText(false, middle, count, e)) >= magnitude) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
     }
+    std::string text = ScientificText(std::signbit(value), low, count, e);
+    if (ReadsBackTo(text, value)) return text;
+    if (low != least || ReadOrInfinity(ScientificText(false, low, count, e)) < magnitude) break;
   }
-  std::string text = ScientificText(std::signbit(value), low, count, exponent);
-  if (ReadsBackTo(text, value)) return text;
   return std::nullopt;
 }
 
