@@ -9,12 +9,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <array>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "calc/drive_calculation.h"
 #include "calc/drive_parameters.h"
 #include "ui/drive_sketch.h"
+#include "ui/form_texts.h"
 #include "ui/numeric_text.h"
 #include "ui/window_look.h"
 
@@ -23,32 +26,6 @@ namespace {
 
 const QString kReadyText = QStringLiteral("Готов ...");
 const QString kWaitText = QStringLiteral("Ждите ...");
-
-// The thirteen inputs in the order Calculate reads them; the first text that is not a number is the one reported.
-struct InputBinding {
-  QLineEdit* TfmKelvor::*edit;
-  long double DriveParameters::*field;
-};
-const InputBinding kInputs[] = {
-    {&TfmKelvor::eD1, &DriveParameters::D1},         {&TfmKelvor::eD2, &DriveParameters::D2},
-    {&TfmKelvor::eh, &DriveParameters::h},           {&TfmKelvor::eBr, &DriveParameters::Br},
-    {&TfmKelvor::edz, &DriveParameters::dz},         {&TfmKelvor::eR1, &DriveParameters::R1},
-    {&TfmKelvor::eR2, &DriveParameters::R2},         {&TfmKelvor::eHH, &DriveParameters::H},
-    {&TfmKelvor::eSS, &DriveParameters::s},          {&TfmKelvor::eDD, &DriveParameters::D},
-    {&TfmKelvor::eLambda, &DriveParameters::Lambda}, {&TfmKelvor::eFREQ, &DriveParameters::f},
-    {&TfmKelvor::eEd, &DriveParameters::U},
-};
-
-// The eight results in the order Calculate writes them and both commands empty them.
-struct ResultBinding {
-  QLineEdit* TfmKelvor::*edit;
-  long double DriveResults::*field;
-};
-const ResultBinding kResults[] = {
-    {&TfmKelvor::eN, &DriveResults::N},   {&TfmKelvor::eR, &DriveResults::R},   {&TfmKelvor::eL, &DriveResults::L},
-    {&TfmKelvor::eId, &DriveResults::I},  {&TfmKelvor::eP, &DriveResults::P},   {&TfmKelvor::eF, &DriveResults::F},
-    {&TfmKelvor::eK1, &DriveResults::K1}, {&TfmKelvor::eK2, &DriveResults::K2},
-};
 
 // --- Layout. Positions and sizes in pixels, relative to the parent's client area. ---
 
@@ -97,54 +74,61 @@ const LabelRow kLabels[] = {
     {"Label36", "GroupBox7", {8, 48, 224, 13}, "катушки включены в цепь последовательно", LabelStyle::Plain},
 };
 
-// An edit box (65 x 21) with its label to the right (13 pixels high).
-struct EditRow {
+// Where each input and result field sits: an edit box (65 x 21) with its label to the right (13 pixels high).
+// The field's name, default text and label caption come from FormInputs and FormResults; the rows follow
+// their order, keyed by the control's name, which the compiler checks below.
+struct EditPlacement {
   QLineEdit* TfmKelvor::*edit;
-  const char* name;
+  std::string_view control;
   const char* parent;
   QPoint position;
-  const char* text;
   const char* labelName;
   QPoint labelPosition;
   int labelWidth;
-  const char* labelCaption;
 };
-const EditRow kEdits[] = {
-    {&TfmKelvor::eD1, "eD1", "GroupBox3", {8, 32}, "0.004", "Label14", {80, 40}, 132, "Диаметр отверстия D1, м"},
-    {&TfmKelvor::eD2, "eD2", "GroupBox3", {8, 56}, "0.009", "Label15", {80, 64}, 167,
-     "Внешний диаметр магнита D2, м"},
-    {&TfmKelvor::eh, "eh", "GroupBox3", {8, 80}, "0.003", "Label16", {80, 88}, 106, "Высота магнита h, м"},
-    {&TfmKelvor::eBr, "eBr", "GroupBox3", {8, 104}, "0.9", "Label17", {80, 112}, 141,
-     "Остаточная индукция Br, Тл"},
-    {&TfmKelvor::edz, "edz", "GroupBox3", {8, 128}, "0", "Label30", {80, 136}, 169,
-     "Сдвиг относительно центра dz, м"},
-    {&TfmKelvor::eR1, "eR1", "GroupBox7", {8, 64}, "0.005", "Label18", {80, 72}, 128, "Внутренний радиус R1, м"},
-    {&TfmKelvor::eR2, "eR2", "GroupBox7", {8, 88}, "0.01", "Label19", {80, 96}, 114, "Внешний радиус R2, м"},
-    {&TfmKelvor::eHH, "eHH", "GroupBox7", {8, 112}, "0.005", "Label20", {80, 120}, 141,
-     "Высота одной катушки H, м"},
-    {&TfmKelvor::eSS, "eSS", "GroupBox7", {8, 136}, "0.001", "Label37", {80, 144}, 177,
-     "Расстояние между катушками s, м"},
-    {&TfmKelvor::eDD, "eDD", "GroupBox7", {8, 160}, "0.0001", "Label21", {80, 168}, 116, "Диаметр провода D, м"},
-    {&TfmKelvor::eLambda, "eLambda", "GroupBox7", {8, 184}, "0.6", "Label22", {80, 192}, 152,
-     "Фактор упаковки Lambda (<1)"},
-    {&TfmKelvor::eFREQ, "eFREQ", "GroupBox4", {8, 16}, "0", "Label23", {80, 24}, 60, "Частота, Гц"},
-    {&TfmKelvor::eEd, "eEd", "GroupBox4", {8, 40}, "1", "Label24", {80, 48}, 150, "Действующее напряжение, В"},
-    {&TfmKelvor::eN, "eN", "GroupBox8", {8, 16}, "", "Label31", {80, 24}, 161, "Число витков (на одну катушку)"},
-    {&TfmKelvor::eR, "eR", "GroupBox8", {8, 40}, "", "Label25", {80, 48}, 191,
-     "Сопротивление дифф. соленоида, Ом"},
-    {&TfmKelvor::eL, "eL", "GroupBox8", {8, 64}, "", "Label26", {80, 72}, 186,
-     "Индуктивность дифф. соленоида, Гн"},
-    {&TfmKelvor::eId, "eId", "GroupBox8", {8, 88}, "", "Label27", {80, 96}, 182,
-     "Потребляемый действующий ток, А"},
-    {&TfmKelvor::eP, "eP", "GroupBox8", {8, 112}, "", "Label28", {80, 120}, 148, "Потребляемая мощность, Вт"},
-    {&TfmKelvor::eF, "eF", "GroupBox8", {8, 136}, "", "Label29", {80, 144}, 193,
-     "Развиваемое действующее усилие, Н"},
-    {&TfmKelvor::eK1, "eK1", "GroupBox8", {8, 160}, "", "Label34", {80, 168}, 149, "Усилие на единицу тока, Н/А"},
-    {&TfmKelvor::eK2, "eK2", "GroupBox8", {8, 184}, "", "Label33", {80, 192}, 183,
-     "Усилие на единицу мощности, Н/Вт"},
-};
+constexpr std::array<EditPlacement, 13> kInputPlacements = {{
+    {&TfmKelvor::eD1, "eD1", "GroupBox3", {8, 32}, "Label14", {80, 40}, 132},
+    {&TfmKelvor::eD2, "eD2", "GroupBox3", {8, 56}, "Label15", {80, 64}, 167},
+    {&TfmKelvor::eh, "eh", "GroupBox3", {8, 80}, "Label16", {80, 88}, 106},
+    {&TfmKelvor::eBr, "eBr", "GroupBox3", {8, 104}, "Label17", {80, 112}, 141},
+    {&TfmKelvor::edz, "edz", "GroupBox3", {8, 128}, "Label30", {80, 136}, 169},
+    {&TfmKelvor::eR1, "eR1", "GroupBox7", {8, 64}, "Label18", {80, 72}, 128},
+    {&TfmKelvor::eR2, "eR2", "GroupBox7", {8, 88}, "Label19", {80, 96}, 114},
+    {&TfmKelvor::eHH, "eHH", "GroupBox7", {8, 112}, "Label20", {80, 120}, 141},
+    {&TfmKelvor::eSS, "eSS", "GroupBox7", {8, 136}, "Label37", {80, 144}, 177},
+    {&TfmKelvor::eDD, "eDD", "GroupBox7", {8, 160}, "Label21", {80, 168}, 116},
+    {&TfmKelvor::eLambda, "eLambda", "GroupBox7", {8, 184}, "Label22", {80, 192}, 152},
+    {&TfmKelvor::eFREQ, "eFREQ", "GroupBox4", {8, 16}, "Label23", {80, 24}, 60},
+    {&TfmKelvor::eEd, "eEd", "GroupBox4", {8, 40}, "Label24", {80, 48}, 150},
+}};
+constexpr std::array<EditPlacement, 8> kResultPlacements = {{
+    {&TfmKelvor::eN, "eN", "GroupBox8", {8, 16}, "Label31", {80, 24}, 161},
+    {&TfmKelvor::eR, "eR", "GroupBox8", {8, 40}, "Label25", {80, 48}, 191},
+    {&TfmKelvor::eL, "eL", "GroupBox8", {8, 64}, "Label26", {80, 72}, 186},
+    {&TfmKelvor::eId, "eId", "GroupBox8", {8, 88}, "Label27", {80, 96}, 182},
+    {&TfmKelvor::eP, "eP", "GroupBox8", {8, 112}, "Label28", {80, 120}, 148},
+    {&TfmKelvor::eF, "eF", "GroupBox8", {8, 136}, "Label29", {80, 144}, 193},
+    {&TfmKelvor::eK1, "eK1", "GroupBox8", {8, 160}, "Label34", {80, 168}, 149},
+    {&TfmKelvor::eK2, "eK2", "GroupBox8", {8, 184}, "Label33", {80, 192}, 183},
+}};
+
+template <std::size_t count, typename Fields>
+constexpr bool FollowsFormOrder(const std::array<EditPlacement, count>& placements, const Fields& fields) {
+  if (placements.size() != fields.size()) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (placements[i].control != fields[i].control) return false;
+  }
+  return true;
+}
+static_assert(FollowsFormOrder(kInputPlacements, FormInputs), "one placement per input, in their order");
+static_assert(FollowsFormOrder(kResultPlacements, FormResults), "one placement per result, in their order");
+
 constexpr QSize kEditSize(65, 21);
 constexpr int kLabelHeight = 13;
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 void SetTextColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
@@ -176,8 +160,9 @@ void TfmKelvor::SetErrorPresenter(ErrorPresenter presenter) { errorPresenter_ = 
 void TfmKelvor::bProcessClick() {
   // Every text is converted before anything is written, so a bad text leaves the whole window as it was.
   DriveParameters parameters;
-  for (const InputBinding& input : kInputs) {
-    parameters.*input.field = ParseNumber((this->*input.edit)->text().toStdString(), decimalSeparator_);
+  for (std::size_t i = 0; i < FormInputs.size(); ++i) {
+    const QString text = (this->*kInputPlacements[i].edit)->text();
+    parameters.*FormInputs[i].field = ParseNumber(text.toStdString(), decimalSeparator_);
   }
   if (const auto brokenRule = ValidateParameters(parameters)) {
     eReady->setText(QString::fromUtf8(brokenRule->data(), static_cast<qsizetype>(brokenRule->size())));
@@ -186,8 +171,9 @@ void TfmKelvor::bProcessClick() {
   }
   eReady->setText(kWaitText);
   const DriveResults results = CalculateDrive(parameters);  // a fault leaves "Ждите ..." and the old results
-  for (const ResultBinding& result : kResults) {
-    (this->*result.edit)->setText(QString::fromStdString(FormatResult(results.*result.field, decimalSeparator_)));
+  for (std::size_t i = 0; i < FormResults.size(); ++i) {
+    const std::string text = FormatResult(results.*FormResults[i].field, decimalSeparator_);
+    (this->*kResultPlacements[i].edit)->setText(QString::fromStdString(text));
   }
   eReady->setText(kReadyText);
 }
@@ -198,7 +184,7 @@ void TfmKelvor::bClearClick() {
 }
 
 void TfmKelvor::ClearResults() {
-  for (const ResultBinding& result : kResults) (this->*result.edit)->clear();
+  for (const EditPlacement& place : kResultPlacements) (this->*place.edit)->clear();
 }
 
 template <typename Command>
@@ -247,16 +233,20 @@ void TfmKelvor::BuildControls() {
     }
   }
 
-  for (const EditRow& row : kEdits) {
-    QGroupBox* parent = groupBox(row.parent);
-    auto* edit = new QLineEdit(QString::fromUtf8(row.text), parent);
-    edit->setObjectName(QString::fromUtf8(row.name));
-    edit->setGeometry(QRect(row.position, kEditSize));
-    this->*row.edit = edit;
-    auto* label = new QLabel(QString::fromUtf8(row.labelCaption), parent);
-    label->setObjectName(QString::fromUtf8(row.labelName));
-    label->setGeometry(row.labelPosition.x(), row.labelPosition.y(), row.labelWidth, kLabelHeight);
+  auto addEdit = [&](const EditPlacement& place, std::string_view text, std::string_view caption) {
+    QGroupBox* parent = groupBox(place.parent);
+    auto* edit = new QLineEdit(FromUtf8(text), parent);
+    edit->setObjectName(FromUtf8(place.control));
+    edit->setGeometry(QRect(place.position, kEditSize));
+    this->*place.edit = edit;
+    auto* label = new QLabel(FromUtf8(caption), parent);
+    label->setObjectName(QString::fromUtf8(place.labelName));
+    label->setGeometry(place.labelPosition.x(), place.labelPosition.y(), place.labelWidth, kLabelHeight);
+  };
+  for (std::size_t i = 0; i < FormInputs.size(); ++i) {
+    addEdit(kInputPlacements[i], FormInputs[i].defaultText, FormInputs[i].label);
   }
+  for (std::size_t i = 0; i < FormResults.size(); ++i) addEdit(kResultPlacements[i], {}, FormResults[i].label);
 
   eReady = new QLineEdit(kReadyText, this);
   eReady->setObjectName(QStringLiteral("eReady"));

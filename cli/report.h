@@ -1,0 +1,42 @@
+#pragma once
+// kelvor-calc's output: the results as the window labels them, as CSV, and the rows of a sweep.
+
+#include <string>
+#include <string_view>
+
+#include "calc/drive_parameters.h"
+#include "cli/sweep.h"
+
+namespace kelvor::cli {
+
+enum class Notation {
+  Rounded,  // FormatResult's four significant digits, with the full stop: 1910
+  Full,     // 21 significant digits, which read back to the same extended value: 1.90985934968143227719e+03
+};
+
+// One result in `notation`.
+std::string ResultText(long double value, Notation notation);
+
+// The shortest text that ParseNumber(text, '.') reads back to exactly `value`, the same sign of zero too:
+// -0.004, 0.001, 0, 5e-05. ParseNumber is not a correctly rounded reader. When no nearest decimal of up to 21
+// digits reads back, a decimal a few units away often does (-2.2999999999999999998e-03), and the shortest such
+// is taken; for a value that ParseNumber gives for no text at all, the Full text, which it reads to within a
+// few units in the last place.
+std::string ShortestText(long double value);
+
+// A CSV field: as it is, or in double quotes with its quotes doubled when it holds a comma, a quote or a line
+// break.
+std::string CsvCell(std::string_view text);
+
+// The eight results, one a line, each with the window's label: "Число витков (на одну катушку): 1910".
+std::string PlainResults(const DriveResults& results, Notation notation);
+
+// "N,R,L,I,P,F,K1,K2" and one line of the eight results.
+std::string CsvResults(const DriveResults& results, Notation notation);
+
+// "NAME,N,R,L,I,P,F,K1,K2,status", then one line per point: the point's ShortestText, the eight results
+// (empty when there are none) and "ok" or the message of the rule or fault that stopped the point.
+std::string SweepHeader(std::string_view name);
+std::string SweepRow(long double point, const DesignOutcome& outcome, Notation notation);
+
+}  // namespace kelvor::cli

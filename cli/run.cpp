@@ -1,0 +1,67 @@
+#include "cli/run.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "calc/fault_check.h"
+#include "cli/options.h"
+#include "cli/report.h"
+#include "cli/sweep.h"
+#include "ui/numeric_text.h"
+
+namespace kelvor::cli {
+namespace {
+
+int Sweep(const Design& design, const CommandLine& commandLine, Notation notation, std::ostream& out) {
+  const SweepRange& range = *design.sweep;
+  const std::vector<long double> points = SweepPoints(range.from, range.to, range.count);
+  const std::vector<DesignOutcome> outcomes =
+      RunSweep(design.parameters, range.field, points, commandLine.jobs.value_or(DefaultJobs()));
+  out << SweepHeader(range.name);
+  for (std::size_t i = 0; i < points.size(); ++i) out << SweepRow(points[i], outcomes[i], notation);
+  return ExitCalculated;
+}
+
+int Calculate(const Design& design, const CommandLine& commandLine, Notation notation, std::ostream& out,
+              std::ostream& err) {
+  const DesignOutcome outcome = EvaluateDesign(design.parameters);
+  switch (outcome.kind) {
+    case DesignOutcome::Kind::BrokenRule:
+      err << outcome.message << '\n';
+      return ExitBrokenRule;
+    case DesignOutcome::Kind::FloatingPointFault:
+      err << outcome.message << ".\n";
+      return ExitFloatingPoint;
+    case DesignOutcome::Kind::Calculated:
+      break;
+  }
+  out << (commandLine.csv ? CsvResults(outcome.results, notation) : PlainResults(outcome.results, notation));
+  return ExitCalculated;
+}
+
+}  // namespace
+
+int RunKelvorCalc(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err) {
+  if (std::ranges::find(arguments, std::string_view("--help")) != arguments.end()) {
+    out << HelpText();
+    return ExitCalculated;
+  }
+  try {
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    const Design design = ReadDesign(commandLine);
+    const Notation notation = commandLine.full ? Notation::Full : Notation::Rounded;
+    if (design.sweep) return Sweep(design, commandLine, notation, out);
+    return Calculate(design, commandLine, notation, out, err);
+  } catch (const UsageError& error) {
+    err << "kelvor-calc: " << error.what() << '\n' << UsageLine << '\n';
+    return ExitBadText;
+  } catch (const ConversionError& error) {
+    err << error.what() << ".\n";
+    return ExitBadText;
+  } catch (const FloatingPointError& error) {  // a sweep whose points cannot be formed
+    err << error.what() << ".\n";
+    return ExitFloatingPoint;
+  }
+}
+
+}  // namespace kelvor::cli

@@ -1,0 +1,92 @@
+#include "cli/report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "calc/drive_calculation.h"
+#include "calc/fault_check.h"
+#include "tests/support/default_design.h"
+#include "tests/support/extended_compare.h"
+#include "ui/numeric_text.h"
+
+namespace kelvor::cli {
+namespace {
+
+long double Read(const char* text) {
+  return ParseNumber(text, '.');
+}
+
+TEST(ShortestText, IsTheShortestTextThatReadsBackExactly) {
+  const struct {
+    long double value;
+    const char* text;
+  } rows[] = {
+      {Read("-0.004"), "-0.004"},
+      {Read("0.001"), "0.001"},
+      {0.0L, "0"},
+      {-0.0L, "-0"},  // a negative zero keeps its sign
+      {Read("12.5"), "12.5"},
+      {Read("0.00005"), "5e-05"},
+      {Read("1E300"), "1e+300"},
+      // The fifth of nine points from -0.004 to 0.004 is a little above 0.001.
+      {Read("-0.004") + (Read("0.004") - Read("-0.004")) * 5 / 8, "0.0010000000000000000001"},
+      // No nearest decimal reads back to this point of a sweep, but a neighbour of 20 digits does.
+      {Read("-0.006") + (Read("0.006") - Read("-0.006")) * 37 / 120, "-2.2999999999999999998e-03"},
+      // A value ParseNumber gives for no text at all: 21 significant digits, its nearest decimal.
+      {0xd.e3fb8d3d1c64c05p-7L, "1.08519977535453858475e-01"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(ShortestText(row.value), row.text) << test::Show(row.value);
+  }
+}
+
+TEST(ShortestText, EveryPointOfASweepReadsBack) {
+  for (long double point : SweepPoints(Read("-0.006"), Read("0.006"), 121)) {
+    const std::string text = ShortestText(point);
+    EXPECT_TRUE(test::SameBits(ParseNumber(text, '.'), point)) << text;
+  }
+}
+
+TEST(ResultText, FullReadsBackToTheSameExtendedValue) {
+  SetCalculationFloatingPointMode();
+  const DriveResults r = CalculateDrive(test::DefaultDesign());
+  EXPECT_EQ(ResultText(r.N, Notation::Full), "1.90985934968143227719e+03");
+  EXPECT_EQ(ResultText(r.R, Notation::Full), "3.82735813676159028318e+02");
+  EXPECT_EQ(ResultText(r.N, Notation::Rounded), "1910");
+  for (long double value : {r.N, r.R, r.L, r.I, r.P, r.F, r.K1, r.K2, -r.F, 0x1p-16440L}) {
+    const std::string text = ResultText(value, Notation::Full);
+    EXPECT_TRUE(test::SameBits(std::strtold(text.c_str(), nullptr), value)) << text;  // the C locale's reader
+  }
+}
+
+TEST(CsvCell, QuotesOnlyWhatNeedsIt) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"Floating point overflow", "Floating point overflow"},
+      {"Введите R1 > 0.5D2", "Введите R1 > 0.5D2"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"", ""},
+  };
+  for (const auto& [text, cell] : rows) EXPECT_EQ(CsvCell(text), cell) << text;
+}
+
+TEST(Reports, SweepRowsHaveEightCellsEmptyWhenAPointStopped) {
+  SetCalculationFloatingPointMode();
+  DesignOutcome stopped;
+  stopped.kind = DesignOutcome::Kind::BrokenRule;
+  stopped.message = "Введите Lambda < 1";
+  EXPECT_EQ(SweepHeader("Lambda"), "Lambda,N,R,L,I,P,F,K1,K2,status\n");
+  EXPECT_EQ(SweepRow(1, stopped, Notation::Full), "1,,,,,,,,,Введите Lambda < 1\n");
+
+  DesignOutcome calculated;
+  calculated.results = CalculateDrive(test::DefaultDesign());
+  EXPECT_EQ(SweepRow(0, calculated, Notation::Rounded),
+            "0,1910,382.7,0.05518,0.002613,0.002613,0.01428,5.465,5.465,ok\n");
+}
+
+}  // namespace
+}  // namespace kelvor::cli
