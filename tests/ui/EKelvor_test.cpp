@@ -8,6 +8,9 @@
 #include <QTest>
 #include <vector>
 
+#include "ui/form_texts.h"
+#include "ui/numeric_text.h"
+
 namespace kelvor {
 namespace {
 
@@ -154,18 +157,39 @@ TEST_F(KelvorWindow, ClearEmptiesTheResultsAndNeverTouchesAnInput) {
   EXPECT_EQ(after, before);
 }
 
-TEST(KelvorWindowSeparator, ACommaWindowTakesAndWritesCommas) {
-  TfmKelvor form(',');
+// Start-up reads the separator from the environment's numeric locale; under a comma locale the window takes and
+// writes commas only.
+TEST(KelvorWindowSeparator, ACommaLocaleWindowTakesAndWritesCommas) {
+  const QByteArray saved = qgetenv("LC_ALL");
+  char separator = '.';
+  for (const char* locale : {"ru_RU.UTF-8", "de_DE.UTF-8"}) {
+    qputenv("LC_ALL", locale);
+    separator = DecimalSeparatorFromEnvironment();
+    if (separator == ',') break;
+  }
+  saved.isNull() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", saved);
+  if (separator != ',') GTEST_SKIP() << "no comma locale installed (scripts/setup generates ru_RU.UTF-8)";
+
+  TfmKelvor form(separator);
   std::vector<ErrorBox> reports;
   form.SetErrorPresenter([&](const ErrorBox& box) { reports.push_back(box); });
   QTest::mouseClick(form.bProcess, Qt::LeftButton);
   ASSERT_EQ(reports.size(), 1u);  // the default texts have full stops; eD1 is read first
   EXPECT_EQ(reports[0].text, QStringLiteral("'0.004' is not a valid floating point value."));
+  EXPECT_EQ(form.eReady->text(), QStringLiteral("Готов ..."));
 
-  for (QLineEdit* edit : form.findChildren<QLineEdit*>()) edit->setText(edit->text().replace('.', ','));
+  for (const FormInput& input : FormInputs) {
+    auto* edit = form.findChild<QLineEdit*>(QString::fromLatin1(input.control.data(), input.control.size()));
+    edit->setText(edit->text().replace(QLatin1Char('.'), QLatin1Char(',')));
+  }
   QTest::mouseClick(form.bProcess, Qt::LeftButton);
   EXPECT_EQ(reports.size(), 1u);
-  EXPECT_EQ(form.eR->text(), QStringLiteral("382,7"));
+  const char* const expected[] = {"1910", "382,7", "0,05518", "0,002613", "0,002613", "0,01428", "5,465", "5,465"};
+  for (std::size_t i = 0; i < FormResults.size(); ++i) {
+    auto* edit = form.findChild<QLineEdit*>(
+        QString::fromLatin1(FormResults[i].control.data(), FormResults[i].control.size()));
+    EXPECT_EQ(edit->text(), QString::fromLatin1(expected[i])) << FormResults[i].name;
+  }
 }
 
 }  // namespace
