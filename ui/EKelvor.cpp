@@ -165,7 +165,7 @@ void TfmKelvor::bProcessClick() {
     parameters.*FormInputs[i].field = ParseNumber(text.toStdString(), decimalSeparator_);
   }
   if (const auto brokenRule = ValidateParameters(parameters)) {
-    eReady->setText(QString::fromUtf8(brokenRule->data(), static_cast<qsizetype>(brokenRule->size())));
+    eReady->setText(FromUtf8(*brokenRule));
     ClearResults();
     return;
   }
