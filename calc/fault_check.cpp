@@ -25,9 +25,6 @@ void ThrowOnFault() {
   throw FloatingPointError(FloatingPointFault::InvalidOperation);
 }
 
-}  // namespace kelvor
-
-namespace kelvor {
 
 unsigned short X87ControlWord() noexcept {
   unsigned short word = 0;

@@ -31,16 +31,19 @@ class FloatingPointError : public std::runtime_error {
 // "Invalid floating point operation", "Floating point division by zero", "Floating point overflow".
 const char* FaultMessage(FloatingPointFault fault) noexcept;
 
+// Makes sure `value` exists in memory before anything after this point, a call that reads the flags
+// included, and that nothing computed from it afterwards moves before this point.
+template <typename Value>
+inline void KeepInMemory(Value& value) noexcept {
+  asm volatile("" : "+m"(value) : : "memory");
+}
+
 // Forgets every fault raised so far. A checked computation starts with this.
 inline void ClearFaults() noexcept { std::feclearexcept(FE_ALL_EXCEPT); }
 
 // ClearFaults() for a computation with arguments passed by value. Such a value lives where no call can
 // change it, so the compiler may compute with it before the call that clears the flags, and a fault would go
 // unseen; after this, nothing computed from `values` can come before the clearing.
-template <typename Value>
-inline void KeepInMemory(Value& value) noexcept {
-  asm volatile("" : "+m"(value) : : "memory");
-}
 template <typename... Values>
 inline void ClearFaultsBefore(Values&... values) noexcept {
   ClearFaults();
@@ -54,7 +57,7 @@ void ThrowOnFault();
 
 // Makes sure `value` has been computed, then checks the flags; returns the value unchanged.
 [[nodiscard]] inline long double Checked(long double value) {
-  asm volatile("" : "+m"(value) : : "memory");
+  KeepInMemory(value);
   ThrowOnFault();
   return value;
 }
@@ -63,13 +66,9 @@ void ThrowOnFault();
 // ClearFaults(), without throwing. A fast path checks once with this and, on a fault, runs again step by
 // step with Checked() to name the first fault.
 [[nodiscard]] inline bool FaultRaised(long double value) {
-  asm volatile("" : "+m"(value) : : "memory");
+  KeepInMemory(value);
   return std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) != 0;
 }
-
-}  // namespace kelvor
-
-namespace kelvor {
 
 // The x87 control word the calculation needs: 64-bit significand, round to nearest, every fault masked
 // (faults are read from the flags, never trapped). It is the x86-64 default; start-up sets it all the same.

@@ -10,10 +10,11 @@
 #include <limits>
 #include <optional>
 
+#include "calc/extended.h"
+#include "calc/fault_check.h"
+
 namespace kelvor {
 namespace {
-
-static_assert(std::numeric_limits<long double>::digits == 64);
 
 // 10^(8 * 2^k) for k = 0 .. 9, each the extended value nearest to it: 10^8, 10^16, 10^32, ... 10^4096.
 // Written in hexadecimal so that no compiler or library conversion stands between the table and its values.
@@ -133,7 +134,7 @@ long double ParseNumber(std::string_view text, char decimalSeparator) {
   }
   if (scanned->negative) value = -value;
 
-  asm volatile("" : "+m"(value) : : "memory");  // the value exists before its flags are read
+  KeepInMemory(value);  // the value exists before its flags are read
   const bool outOfRange = std::fetestexcept(FE_OVERFLOW | FE_INVALID) != 0;
   std::fesetenv(&callerEnvironment);
   if (outOfRange) throw ConversionError(trimmed);
