@@ -8,7 +8,7 @@
 #include "calc/fault_check.h"
 #include "ui/EKelvor.h"
 #include "ui/application_title.h"
-#include "ui/numeric_text.h"
+#include "design/numeric_text.h"
 #include "ui/window_look.h"
 
 int main(int argc, char* argv[]) {

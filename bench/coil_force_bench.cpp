@@ -7,24 +7,10 @@
 
 #include "calc/coil_force.h"
 #include "calc/magnet_field.h"
+#include "design/default_design.h"
 
 namespace kelvor {
 namespace {
-
-// The fields the force reads, as the window's default texts give them.
-DriveParameters DefaultForceDesign() {
-  DriveParameters p;
-  p.D1 = 0.004L;
-  p.D2 = 0.009L;
-  p.h = 0.003L;
-  p.Br = 0.9L;
-  p.dz = 0;
-  p.R1 = 0.005L;
-  p.R2 = 0.01L;
-  p.H = 0.005L;
-  p.s = 0.001L;
-  return p;
-}
 
 void TimeCoilForce(benchmark::State& state, const DriveParameters& p) {
   const int sheets = p.D1 > 0 ? 2 : 1;
@@ -38,11 +24,11 @@ void TimeCoilForce(benchmark::State& state, const DriveParameters& p) {
 }
 
 void RingMagnet(benchmark::State& state) {
-  TimeCoilForce(state, DefaultForceDesign());
+  TimeCoilForce(state, DefaultDesign());
 }
 
 void SolidMagnet(benchmark::State& state) {
-  DriveParameters p = DefaultForceDesign();
+  DriveParameters p = DefaultDesign();
   p.D1 = 0;
   TimeCoilForce(state, p);
 }

@@ -13,19 +13,13 @@
 #include "calc/fault_check.h"
 #include "cli/report.h"
 #include "cli/sweep.h"
-#include "ui/form_texts.h"
-#include "ui/numeric_text.h"
+#include "design/default_design.h"
+#include "design/numeric_text.h"
 
 namespace kelvor {
 namespace {
 
 constexpr std::size_t kPoints = 101;
-
-DriveParameters WindowDefaults() {
-  DriveParameters p;
-  for (const FormInput& input : FormInputs) p.*input.field = ParseNumber(input.defaultText, '.');
-  return p;
-}
 
 std::vector<long double> DzPoints() {
   return cli::SweepPoints(ParseNumber("-0.005", '.'), ParseNumber("0.005", '.'), kPoints);
@@ -33,7 +27,7 @@ std::vector<long double> DzPoints() {
 
 void CalculateDriveLoop(benchmark::State& state) {
   SetCalculationFloatingPointMode();
-  const DriveParameters base = WindowDefaults();
+  const DriveParameters base = DefaultDesign();
   const std::vector<long double> points = DzPoints();
   for (auto _ : state) {
     for (long double dz : points) {
@@ -46,7 +40,7 @@ void CalculateDriveLoop(benchmark::State& state) {
 
 void CoilForceLoop(benchmark::State& state) {
   SetCalculationFloatingPointMode();
-  const DriveParameters base = WindowDefaults();
+  const DriveParameters base = DefaultDesign();
   const DriveResults results = CalculateDrive(base);
   const std::vector<long double> points = DzPoints();
   for (auto _ : state) {
@@ -60,11 +54,11 @@ void CoilForceLoop(benchmark::State& state) {
 
 void SweepEngine(benchmark::State& state) {
   SetCalculationFloatingPointMode();
-  const DriveParameters base = WindowDefaults();
+  const DriveParameters base = DefaultDesign();
   const std::vector<long double> points = DzPoints();
   const auto jobs = static_cast<unsigned>(state.range(0));
   for (auto _ : state) {
-    const std::vector<cli::DesignOutcome> outcomes = cli::RunSweep(base, &DriveParameters::dz, points, jobs);
+    const std::vector<DesignOutcome> outcomes = cli::RunSweep(base, &DriveParameters::dz, points, jobs);
     std::string csv = cli::SweepHeader("dz");
     for (std::size_t i = 0; i < points.size(); ++i) {
       csv += cli::SweepRow(points[i], outcomes[i], cli::Notation::Rounded);

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "ui/numeric_text.h"
+#include "design/numeric_text.h"
 
 namespace kelvor::cli {
 namespace {

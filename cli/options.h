@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "calc/drive_parameters.h"
-#include "ui/form_texts.h"
+#include "design/form_texts.h"
 
 namespace kelvor::cli {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <optional>
 
-#include "ui/form_texts.h"
-#include "ui/numeric_text.h"
+#include "design/form_texts.h"
+#include "design/numeric_text.h"
 
 namespace kelvor::cli {
 namespace {

@@ -7,7 +7,7 @@
 #include "cli/options.h"
 #include "cli/report.h"
 #include "cli/sweep.h"
-#include "ui/numeric_text.h"
+#include "design/numeric_text.h"
 
 namespace kelvor::cli {
 namespace {

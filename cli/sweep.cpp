@@ -5,26 +5,9 @@
 #include <system_error>
 #include <thread>
 
-#include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
 
 namespace kelvor::cli {
-
-DesignOutcome EvaluateDesign(const DriveParameters& p) {
-  DesignOutcome outcome;
-  if (const auto brokenRule = ValidateParameters(p)) {
-    outcome.kind = DesignOutcome::Kind::BrokenRule;
-    outcome.message = *brokenRule;
-    return outcome;
-  }
-  try {
-    outcome.results = CalculateDrive(p);
-  } catch (const FloatingPointError& error) {
-    outcome.kind = DesignOutcome::Kind::FloatingPointFault;
-    outcome.message = FaultMessage(error.fault());
-  }
-  return outcome;
-}
 
 std::vector<long double> SweepPoints(long double from, long double to, std::size_t count) {
   if (count == 1) return {from};

@@ -7,20 +7,9 @@
 #include <vector>
 
 #include "calc/drive_parameters.h"
+#include "design/evaluate_design.h"
 
 namespace kelvor::cli {
-
-// What became of one design: its results, or the rule or the floating-point fault that stopped it.
-struct DesignOutcome {
-  enum class Kind { Calculated, BrokenRule, FloatingPointFault };
-  Kind kind = Kind::Calculated;
-  DriveResults results;      // when calculated
-  std::string_view message;  // otherwise: the rule's or the fault's message (static text)
-};
-
-// Checks the rules, then calculates, as Calculate does. Needs the calculation's floating-point mode on the
-// calling thread (SetCalculationFloatingPointMode).
-DesignOutcome EvaluateDesign(const DriveParameters& p);
 
 // The `count` points from + (to - from) i / (count - 1), i = 0 .. count - 1, each evaluated as written in
 // extended precision; a count of 1 gives `from` alone. Throws FloatingPointError when a point cannot be

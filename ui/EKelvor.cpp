@@ -14,11 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include "calc/drive_calculation.h"
 #include "calc/drive_parameters.h"
+#include "calc/fault_check.h"
+#include "design/evaluate_design.h"
 #include "ui/drive_sketch.h"
-#include "ui/form_texts.h"
-#include "ui/numeric_text.h"
+#include "design/form_texts.h"
+#include "design/numeric_text.h"
 #include "ui/window_look.h"
 
 namespace kelvor {
@@ -164,15 +165,19 @@ void TfmKelvor::bProcessClick() {
     const QString text = (this->*kInputPlacements[i].edit)->text();
     parameters.*FormInputs[i].field = ParseNumber(text.toStdString(), decimalSeparator_);
   }
-  if (const auto brokenRule = ValidateParameters(parameters)) {
-    eReady->setText(FromUtf8(*brokenRule));
-    ClearResults();
-    return;
+  const DesignOutcome outcome = EvaluateDesign(parameters, [this] { eReady->setText(kWaitText); });
+  switch (outcome.kind) {
+    case DesignOutcome::Kind::BrokenRule:
+      eReady->setText(FromUtf8(outcome.message));
+      ClearResults();
+      return;
+    case DesignOutcome::Kind::FloatingPointFault:
+      throw FloatingPointError(outcome.fault);  // leaves "Ждите ..." and the old results
+    case DesignOutcome::Kind::Calculated:
+      break;
   }
-  eReady->setText(kWaitText);
-  const DriveResults results = CalculateDrive(parameters);  // a fault leaves "Ждите ..." and the old results
   for (std::size_t i = 0; i < FormResults.size(); ++i) {
-    const std::string text = FormatResult(results.*FormResults[i].field, decimalSeparator_);
+    const std::string text = FormatResult(outcome.results.*FormResults[i].field, decimalSeparator_);
     (this->*kResultPlacements[i].edit)->setText(QString::fromStdString(text));
   }
   eReady->setText(kReadyText);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/magnet_field.h"
-#include "tests/support/default_design.h"
+#include "design/default_design.h"
 #include "tests/support/extended_compare.h"
 #include "tests/support/fault_message.h"
 
@@ -14,7 +14,7 @@ using test::RoundsTo;
 using test::SameBits;
 
 DriveParameters Design(long double D1, long double dz) {
-  DriveParameters p = test::DefaultDesign();
+  DriveParameters p = DefaultDesign();
   p.D1 = D1;
   p.dz = dz;
   return p;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/fault_check.h"
-#include "tests/support/default_design.h"
+#include "design/default_design.h"
 #include "tests/support/extended_compare.h"
 
 namespace kelvor {
@@ -27,7 +27,7 @@ TEST(CoilInductance, ChoosesTheExpansionByShapeAndReturnsItsValue) {
   // exactly representable) and go to the regime tested first; the neighbour is what the expansion on the
   // other side would give. The last four are the coils of the window's default design, its texts read as
   // Calculate reads them: one coil, the span of both coils and the gap, one coil and the gap, the gap alone.
-  const DriveParameters d = test::DefaultDesign();
+  const DriveParameters d = DefaultDesign();
   const auto coil = [&d](long double height) { return Winding{d.R1, d.R2, height, d.D, d.Lambda}; };
   using R = CoilRegime;
   const struct Case {
@@ -67,7 +67,7 @@ TEST(CoilInductance, ChoosesTheExpansionByShapeAndReturnsItsValue) {
 TEST(CoilInductance, DefaultCoilSitsExactlyOnTheShortCoilBoundary) {
   // "0.01" and "0.005" read as values one exactly twice the other, so gamma = 1 and the short coil is chosen;
   // the disc expansion would differ by less than 4e-6 of the value.
-  const DriveParameters d = test::DefaultDesign();
+  const DriveParameters d = DefaultDesign();
   const CoilShape shape = MakeCoilShape(d.R1, d.R2, d.H, d.D, d.Lambda);
   EXPECT_EQ(shape.gamma, 1.0L);
   EXPECT_TRUE(test::RelativelyNear(DiscCoilSeries(shape), ShortCoilSeries(shape), 4e-6L));

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/default_design.h"
+#include "design/default_design.h"
 
 namespace kelvor {
 namespace {
@@ -50,7 +50,7 @@ TEST(ValidateParameters, NamesTheFirstBrokenRule) {
       {"R2 < R1 and s = 0", [](DriveParameters& p) { p.R2 = 0.001L, p.s = 0; }, "Введите R2 > R1"},
   };
   for (const RuleCase& c : cases) {
-    DriveParameters p = test::DefaultDesign();
+    DriveParameters p = DefaultDesign();
     c.change(p);
     const auto message = ValidateParameters(p);
     if (c.message == nullptr) {

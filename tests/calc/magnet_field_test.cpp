@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/default_design.h"
+#include "design/default_design.h"
 #include "tests/support/extended_compare.h"
 #include "tests/support/fault_message.h"
 
@@ -14,7 +14,7 @@ using test::RoundsTo;
 using test::SameBits;
 
 DriveParameters SolidMagnet() {
-  DriveParameters p = test::DefaultDesign();
+  DriveParameters p = DefaultDesign();
   p.D1 = 0;
   return p;
 }
@@ -40,7 +40,7 @@ TEST(MagnetRadialField, HoldsItsConstantsToEveryDigit) {
 
 // The magnet of the default design (D1 = 0.004, D2 = 0.009, h = 0.003) with Br = 0.9, and its solid twin.
 TEST(MagnetRadialField, GivesTheWorkedValues) {
-  const DriveParameters ring = test::DefaultDesign();
+  const DriveParameters ring = DefaultDesign();
   const DriveParameters solid = SolidMagnet();
   const PointCase rows[] = {
       {"ring", ring, 0.005L, 0.001L, "0.147151"},
@@ -61,7 +61,7 @@ const long double radii[] = {0, 0.001L, 0.0045L, 0.005L, 0.0075L, 0.01L, 0.2L};
 const long double heights[] = {0, 0.0005L, 0.0015L, 0.004L, -0.0025L, -3};
 
 TEST(MagnetRadialField, IsOddInZToTheLastBit) {
-  for (const DriveParameters& p : {test::DefaultDesign(), SolidMagnet()}) {
+  for (const DriveParameters& p : {DefaultDesign(), SolidMagnet()}) {
     for (long double r : radii) {
       for (long double z : heights) {
         const long double above = MagnetRadialField(p, r, z, p.Br);
@@ -76,7 +76,7 @@ TEST(MagnetRadialField, IsOddInZToTheLastBit) {
 }
 
 TEST(MagnetRadialField, IsProportionalToBr) {
-  const DriveParameters p = test::DefaultDesign();
+  const DriveParameters p = DefaultDesign();
   const long double field = MagnetRadialField(p, 0.006L, 0.002L, 0.9L);
   EXPECT_EQ(MagnetRadialField(p, 0.006L, 0.002L, 1.8L), 2 * field);  // doubling is exact all the way
   EXPECT_TRUE(test::RelativelyNear(MagnetRadialField(p, 0.006L, 0.002L, 0.3L), field / 3, 1e-18L));
@@ -85,9 +85,9 @@ TEST(MagnetRadialField, IsProportionalToBr) {
 
 // The table of cosines and weights and the hoisted radius and height terms change no bit.
 TEST(MagnetRadialField, AgreesBitForBitWithTheStepByStepEvaluation) {
-  DriveParameters tinyBore = test::DefaultDesign();
+  DriveParameters tinyBore = DefaultDesign();
   tinyBore.D1 = 1e-30L;  // any positive bore adds its sheet
-  for (const DriveParameters& p : {test::DefaultDesign(), SolidMagnet(), tinyBore}) {
+  for (const DriveParameters& p : {DefaultDesign(), SolidMagnet(), tinyBore}) {
     for (long double r : radii) {
       for (long double z : heights) {
         EXPECT_TRUE(SameBits(MagnetRadialField(p, r, z, p.Br), MagnetRadialFieldStepByStep(p, r, z, p.Br)))
@@ -98,7 +98,7 @@ TEST(MagnetRadialField, AgreesBitForBitWithTheStepByStepEvaluation) {
 }
 
 TEST(MagnetRadialField, EndsWithTheFirstFloatingPointFault) {
-  const DriveParameters ring = test::DefaultDesign();
+  const DriveParameters ring = DefaultDesign();
   DriveParameters axisSheet = SolidMagnet();  // a sheet shrunk onto the axis
   axisSheet.D2 = 0;
   const PointCase rows[] = {

@@ -7,9 +7,9 @@
 #include "calc/coil_force.h"
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
-#include "tests/support/default_design.h"
+#include "design/default_design.h"
 #include "tests/support/extended_compare.h"
-#include "ui/numeric_text.h"
+#include "design/numeric_text.h"
 
 namespace kelvor {
 namespace {
@@ -18,7 +18,7 @@ using test::RelativelyNear;
 using test::RoundsTo;
 
 DriveParameters DefaultWith(long double f, long double U = 1) {
-  DriveParameters p = test::DefaultDesign();
+  DriveParameters p = DefaultDesign();
   p.f = f;
   p.U = U;
   return p;
@@ -56,7 +56,7 @@ TEST(OperatingPoint, AlternatingVoltageSeesTheReactance) {
 }
 
 TEST(OperatingPoint, InductanceDependsOnTheWindingAlone) {
-  const long double L = CalculateDrive(test::DefaultDesign()).L;
+  const long double L = CalculateDrive(DefaultDesign()).L;
   const std::function<void(DriveParameters&)> changes[] = {
       [](DriveParameters& p) { p.f = 1000; },  [](DriveParameters& p) { p.U = 24; },
       [](DriveParameters& p) { p.Br = 1.2L; }, [](DriveParameters& p) { p.D1 = 0; },
@@ -64,7 +64,7 @@ TEST(OperatingPoint, InductanceDependsOnTheWindingAlone) {
       [](DriveParameters& p) { p.dz = 0.002L; },
   };
   for (const auto& change : changes) {
-    DriveParameters p = test::DefaultDesign();
+    DriveParameters p = DefaultDesign();
     change(p);
     EXPECT_EQ(CalculateDrive(p).L, L);
   }
@@ -91,7 +91,7 @@ TEST(OperatingPoint, ForcePerAmpereIsTheForceOfOneAmpere) {
 }
 
 TEST(OperatingPoint, AMagnetWithoutRemanenceGivesNoForceAndNoFault) {
-  DriveParameters p = test::DefaultDesign();
+  DriveParameters p = DefaultDesign();
   p.Br = 0;
   const DriveResults r = CalculateDrive(p);
   EXPECT_EQ(r.F, 0);
@@ -115,7 +115,7 @@ TEST(CalculateDrive, EndsWithTheFirstFault) {
        FloatingPointFault::Overflow},
   };
   for (const auto& row : rows) {
-    DriveParameters p = test::DefaultDesign();
+    DriveParameters p = DefaultDesign();
     p.H = ParseNumber(row.H, '.');
     p.D = ParseNumber(row.D, '.');
     ASSERT_FALSE(ValidateParameters(p).has_value()) << row.what;

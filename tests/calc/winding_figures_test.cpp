@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "calc/fault_check.h"
-#include "tests/support/default_design.h"
+#include "design/default_design.h"
 #include "tests/support/extended_compare.h"
-#include "ui/numeric_text.h"
+#include "design/numeric_text.h"
 
 namespace kelvor {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using test::RoundsTo;
 
 TEST(WindingFigures, GivesTheDefaultDesignsTurnsAndResistance) {
-  const WindingFigureValues w = WindingFigures(test::DefaultDesign());
+  const WindingFigureValues w = WindingFigures(DefaultDesign());
   EXPECT_TRUE(RoundsTo(w.N, "1909.86"));
   EXPECT_TRUE(RoundsTo(w.R, "382.736"));
   // To the last digit, as the command-line tool prints them.
@@ -22,7 +22,7 @@ TEST(WindingFigures, GivesTheDefaultDesignsTurnsAndResistance) {
 }
 
 TEST(WindingFigures, ScalesWithTheWireAndTheWinding) {
-  const DriveParameters base = test::DefaultDesign();
+  const DriveParameters base = DefaultDesign();
   const WindingFigureValues w = WindingFigures(base);
 
   DriveParameters thinner = base;
@@ -46,7 +46,7 @@ TEST(WindingFigures, EndsWithTheFirstFloatingPointFault) {
       {"1E-2470", FloatingPointFault::Overflow},  // pi D^2 is a denormal: N overflows before R divides by 0
   };
   for (const auto& row : rows) {
-    DriveParameters p = test::DefaultDesign();
+    DriveParameters p = DefaultDesign();
     p.D = ParseNumber(row.wireDiameter, '.');
     try {
       (void)WindingFigures(p);

@@ -11,7 +11,7 @@
 
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
-#include "tests/support/default_design.h"
+#include "design/default_design.h"
 #include "tests/support/extended_compare.h"
 #include "tests/support/program_run.h"
 
@@ -75,7 +75,7 @@ TEST(KelvorCalc, TheDefaultDesignPlainAndAsCsv) {
 
 TEST(KelvorCalc, FullOutputReadsBackToTheCalculatedValues) {
   SetCalculationFloatingPointMode();
-  const DriveResults expected = CalculateDrive(test::DefaultDesign());
+  const DriveResults expected = CalculateDrive(DefaultDesign());
   const long double fields[] = {expected.N, expected.R, expected.L,  expected.I,
                                 expected.P, expected.F, expected.K1, expected.K2};
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/default_design.h"
+#include "design/default_design.h"
 #include "tests/support/extended_compare.h"
-#include "ui/numeric_text.h"
+#include "design/numeric_text.h"
 
 namespace kelvor::cli {
 namespace {
@@ -98,7 +98,7 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
 
 TEST(ReadDesign, InputsNotNamedTakeTheWindowsDefaultTexts) {
   const Design design = ReadDesign(Parse({"D=0.00005", "f=50"}));
-  DriveParameters expected = test::DefaultDesign();
+  DriveParameters expected = DefaultDesign();
   expected.D = ParseNumber("0.00005", '.');
   expected.f = 50;
   for (const FormInput& input : FormInputs) {

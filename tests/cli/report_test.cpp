@@ -8,9 +8,9 @@
 
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
-#include "tests/support/default_design.h"
+#include "design/default_design.h"
 #include "tests/support/extended_compare.h"
-#include "ui/numeric_text.h"
+#include "design/numeric_text.h"
 
 namespace kelvor::cli {
 namespace {
@@ -52,7 +52,7 @@ TEST(ShortestText, EveryPointOfASweepReadsBack) {
 
 TEST(ResultText, FullReadsBackToTheSameExtendedValue) {
   SetCalculationFloatingPointMode();
-  const DriveResults r = CalculateDrive(test::DefaultDesign());
+  const DriveResults r = CalculateDrive(DefaultDesign());
   EXPECT_EQ(ResultText(r.N, Notation::Full), "1.90985934968143227719e+03");
   EXPECT_EQ(ResultText(r.R, Notation::Full), "3.82735813676159028318e+02");
   EXPECT_EQ(ResultText(r.N, Notation::Rounded), "1910");
@@ -83,7 +83,7 @@ TEST(Reports, SweepRowsHaveEightCellsEmptyWhenAPointStopped) {
   EXPECT_EQ(SweepRow(1, stopped, Notation::Full), "1,,,,,,,,,Введите Lambda < 1\n");
 
   DesignOutcome calculated;
-  calculated.results = CalculateDrive(test::DefaultDesign());
+  calculated.results = CalculateDrive(DefaultDesign());
   EXPECT_EQ(SweepRow(0, calculated, Notation::Rounded),
             "0,1910,382.7,0.05518,0.002613,0.002613,0.01428,5.465,5.465,ok\n");
 }

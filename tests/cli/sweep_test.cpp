@@ -7,10 +7,10 @@
 
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
-#include "tests/support/default_design.h"
+#include "design/default_design.h"
 #include "tests/support/extended_compare.h"
-#include "ui/form_texts.h"
-#include "ui/numeric_text.h"
+#include "design/form_texts.h"
+#include "design/numeric_text.h"
 
 namespace kelvor::cli {
 namespace {
@@ -60,26 +60,6 @@ TEST(SweepPoints, ARangeWiderThanTheLargestValueOverflows) {
   }
 }
 
-TEST(EvaluateDesign, GivesTheResultsTheRuleOrTheFault) {
-  SetCalculationFloatingPointMode();
-  DriveParameters p = test::DefaultDesign();
-  const DesignOutcome calculated = EvaluateDesign(p);
-  EXPECT_EQ(calculated.kind, DesignOutcome::Kind::Calculated);
-  EXPECT_TRUE(test::SameBits(calculated.results.F, CalculateDrive(p).F));
-
-  p.Lambda = 1;
-  p.U = 0;
-  const DesignOutcome rule = EvaluateDesign(p);
-  EXPECT_EQ(rule.kind, DesignOutcome::Kind::BrokenRule);
-  EXPECT_EQ(rule.message, "Введите Lambda < 1");
-
-  p = test::DefaultDesign();
-  p.D = 0;
-  const DesignOutcome fault = EvaluateDesign(p);
-  EXPECT_EQ(fault.kind, DesignOutcome::Kind::FloatingPointFault);
-  EXPECT_EQ(fault.message, "Floating point division by zero");
-}
-
 // A sweep of the wire diameter through 0 and of the packing factor up to 1: a fault row and a rule row
 // between rows that calculate, each exactly what the design at that point gives alone, whatever the number of
 // jobs.
@@ -98,7 +78,7 @@ TEST(RunSweep, EachRowIsThatPointsDesignAloneForAnyNumberOfJobs) {
       {&DriveParameters::dz, "-0.004", "0.004", 9, 9, ""},
   };
   for (const auto& sweep : sweeps) {
-    const DriveParameters base = test::DefaultDesign();
+    const DriveParameters base = DefaultDesign();
     const std::vector<long double> points = SweepPoints(Read(sweep.from), Read(sweep.to), sweep.count);
     for (unsigned jobs : {1u, 2u, 4u, 64u}) {
       const std::vector<DesignOutcome> outcomes = RunSweep(base, sweep.field, points, jobs);

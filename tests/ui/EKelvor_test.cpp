@@ -8,8 +8,8 @@
 #include <QTest>
 #include <vector>
 
-#include "ui/form_texts.h"
-#include "ui/numeric_text.h"
+#include "design/form_texts.h"
+#include "design/numeric_text.h"
 
 namespace kelvor {
 namespace {
@@ -41,12 +41,11 @@ class KelvorWindow : public ::testing::Test {
 };
 
 TEST_F(KelvorWindow, OpensWithTheDefaultTextsAndEmptyResults) {
-  const std::pair<const char*, const char*> inputs[] = {
-      {"eD1", "0.004"}, {"eD2", "0.009"},  {"eh", "0.003"},     {"eBr", "0.9"},  {"edz", "0"},
-      {"eR1", "0.005"}, {"eR2", "0.01"},   {"eHH", "0.005"},    {"eSS", "0.001"}, {"eDD", "0.0001"},
-      {"eLambda", "0.6"}, {"eFREQ", "0"}, {"eEd", "1"},
-  };
-  for (const auto& [name, text] : inputs) EXPECT_EQ(Text(name), QString::fromLatin1(text)) << name;
+  for (const FormInput& input : FormInputs) {
+    const std::string control(input.control);
+    EXPECT_EQ(Text(control.c_str()), QString::fromUtf8(input.defaultText.data(), input.defaultText.size()))
+        << control;
+  }
   for (const char* name : kResultNames) EXPECT_EQ(Text(name), QString()) << name;
   EXPECT_EQ(Text("eReady"), QStringLiteral("Готов ..."));
   EXPECT_EQ(form_.findChild<QPushButton*>("bProcess")->text(), QStringLiteral("Расчет"));

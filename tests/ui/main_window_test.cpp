@@ -13,8 +13,10 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <string_view>
 #include <vector>
 
+#include "design/form_texts.h"
 #include "ui/EKelvor.h"
 #include "ui/application_title.h"
 #include "ui/window_look.h"
@@ -26,7 +28,7 @@ struct ControlRow {
   const char* name;
   const char* parent;  // "fmKelvor" for the window itself
   QRect geometry;      // width 0: sized to its text
-  const char* text;    // caption or default text
+  const char* text;    // caption; nullptr: the input's default text
 };
 
 // The layout as the window's design gives it, positions relative to the parent's client area.
@@ -60,31 +62,31 @@ const ControlRow kControls[] = {
     {"Label32", "GroupBox7", {8, 16, 232, 13}, "Дифф. соленоид состоит из двух одинаковых"},
     {"Label35", "GroupBox7", {8, 32, 242, 13}, "катушек со встречным направлением намотки,"},
     {"Label36", "GroupBox7", {8, 48, 224, 13}, "катушки включены в цепь последовательно"},
-    {"eD1", "GroupBox3", {8, 32, 65, 21}, "0.004"},
+    {"eD1", "GroupBox3", {8, 32, 65, 21}, nullptr},
     {"Label14", "GroupBox3", {80, 40, 132, 13}, "Диаметр отверстия D1, м"},
-    {"eD2", "GroupBox3", {8, 56, 65, 21}, "0.009"},
+    {"eD2", "GroupBox3", {8, 56, 65, 21}, nullptr},
     {"Label15", "GroupBox3", {80, 64, 167, 13}, "Внешний диаметр магнита D2, м"},
-    {"eh", "GroupBox3", {8, 80, 65, 21}, "0.003"},
+    {"eh", "GroupBox3", {8, 80, 65, 21}, nullptr},
     {"Label16", "GroupBox3", {80, 88, 106, 13}, "Высота магнита h, м"},
-    {"eBr", "GroupBox3", {8, 104, 65, 21}, "0.9"},
+    {"eBr", "GroupBox3", {8, 104, 65, 21}, nullptr},
     {"Label17", "GroupBox3", {80, 112, 141, 13}, "Остаточная индукция Br, Тл"},
-    {"edz", "GroupBox3", {8, 128, 65, 21}, "0"},
+    {"edz", "GroupBox3", {8, 128, 65, 21}, nullptr},
     {"Label30", "GroupBox3", {80, 136, 169, 13}, "Сдвиг относительно центра dz, м"},
-    {"eR1", "GroupBox7", {8, 64, 65, 21}, "0.005"},
+    {"eR1", "GroupBox7", {8, 64, 65, 21}, nullptr},
     {"Label18", "GroupBox7", {80, 72, 128, 13}, "Внутренний радиус R1, м"},
-    {"eR2", "GroupBox7", {8, 88, 65, 21}, "0.01"},
+    {"eR2", "GroupBox7", {8, 88, 65, 21}, nullptr},
     {"Label19", "GroupBox7", {80, 96, 114, 13}, "Внешний радиус R2, м"},
-    {"eHH", "GroupBox7", {8, 112, 65, 21}, "0.005"},
+    {"eHH", "GroupBox7", {8, 112, 65, 21}, nullptr},
     {"Label20", "GroupBox7", {80, 120, 141, 13}, "Высота одной катушки H, м"},
-    {"eSS", "GroupBox7", {8, 136, 65, 21}, "0.001"},
+    {"eSS", "GroupBox7", {8, 136, 65, 21}, nullptr},
     {"Label37", "GroupBox7", {80, 144, 177, 13}, "Расстояние между катушками s, м"},
-    {"eDD", "GroupBox7", {8, 160, 65, 21}, "0.0001"},
+    {"eDD", "GroupBox7", {8, 160, 65, 21}, nullptr},
     {"Label21", "GroupBox7", {80, 168, 116, 13}, "Диаметр провода D, м"},
-    {"eLambda", "GroupBox7", {8, 184, 65, 21}, "0.6"},
+    {"eLambda", "GroupBox7", {8, 184, 65, 21}, nullptr},
     {"Label22", "GroupBox7", {80, 192, 152, 13}, "Фактор упаковки Lambda (<1)"},
-    {"eFREQ", "GroupBox4", {8, 16, 65, 21}, "0"},
+    {"eFREQ", "GroupBox4", {8, 16, 65, 21}, nullptr},
     {"Label23", "GroupBox4", {80, 24, 60, 13}, "Частота, Гц"},
-    {"eEd", "GroupBox4", {8, 40, 65, 21}, "1"},
+    {"eEd", "GroupBox4", {8, 40, 65, 21}, nullptr},
     {"Label24", "GroupBox4", {80, 48, 150, 13}, "Действующее напряжение, В"},
     {"eN", "GroupBox8", {8, 16, 65, 21}, ""},
     {"Label31", "GroupBox8", {80, 24, 161, 13}, "Число витков (на одну катушку)"},
@@ -107,6 +109,16 @@ const ControlRow kControls[] = {
 const char* const kTabOrder[] = {"bProcess", "bClear", "bbExit", "eD1", "eD2", "eh", "eBr", "edz", "eR1",
                                  "eR2", "eHH", "eSS", "eDD", "eLambda", "eFREQ", "eEd", "eN", "eR", "eL",
                                  "eId", "eP", "eF", "eK1", "eK2", "eReady"};
+
+QString DefaultText(std::string_view control) {
+  for (const FormInput& input : FormInputs) {
+    if (input.control == control) {
+      return QString::fromUtf8(input.defaultText.data(), static_cast<qsizetype>(input.defaultText.size()));
+    }
+  }
+  ADD_FAILURE() << control << " is no input field";
+  return {};
+}
 
 QString TextOf(const QWidget* widget) {
   if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
@@ -166,7 +178,7 @@ TEST_F(MainWindow, PlacesEveryControlInItsParentWithItsText) {
     } else {
       EXPECT_EQ(control->geometry(), row.geometry);
     }
-    EXPECT_EQ(TextOf(control), QString::fromUtf8(row.text));
+    EXPECT_EQ(TextOf(control), row.text ? QString::fromUtf8(row.text) : DefaultText(row.name));
   }
   EXPECT_EQ(form_.Image1->pixmap().size(), QSize(150, 150));
 }

@@ -1,9 +1,9 @@
-#include "tests/support/default_design.h"
+#include "design/default_design.h"
 
-#include "ui/form_texts.h"
-#include "ui/numeric_text.h"
+#include "design/form_texts.h"
+#include "design/numeric_text.h"
 
-namespace kelvor::test {
+namespace kelvor {
 
 DriveParameters DefaultDesign() {
   DriveParameters p;
@@ -11,4 +11,4 @@ DriveParameters DefaultDesign() {
   return p;
 }
 
-}  // namespace kelvor::test
+}  // namespace kelvor

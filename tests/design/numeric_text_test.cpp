@@ -1,4 +1,4 @@
-#include "ui/numeric_text.h"
+#include "design/numeric_text.h"
 
 #include <gtest/gtest.h>
 
