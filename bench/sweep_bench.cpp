@@ -19,10 +19,10 @@
 namespace kelvor {
 namespace {
 
-constexpr std::size_t kPoints = 101;
+constexpr std::size_t Points = 101;
 
 std::vector<long double> DzPoints() {
-  return cli::SweepPoints(ParseNumber("-0.005", '.'), ParseNumber("0.005", '.'), kPoints);
+  return cli::SweepPoints(ParseNumber("-0.005", '.'), ParseNumber("0.005", '.'), Points);
 }
 
 void CalculateDriveLoop(benchmark::State& state) {
@@ -68,13 +68,13 @@ void SweepEngine(benchmark::State& state) {
   state.counters["jobs"] = static_cast<double>(jobs);
 }
 
-BENCHMARK(CalculateDriveLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CoilForceLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CalculateDriveLoop)->Unit(benchmark::Millisecond)->UseRealTime();
+BENCHMARK(CoilForceLoop)->Unit(benchmark::Millisecond)->UseRealTime();
 BENCHMARK(SweepEngine)
     ->ArgName("jobs")
     ->Arg(1)
     ->Arg(static_cast<int>(cli::DefaultJobs()))
-    ->Unit(benchmark::kMillisecond)
+    ->Unit(benchmark::Millisecond)
     ->UseRealTime();
 
 }  // namespace

@@ -34,7 +34,7 @@ unsigned short X87ControlWord() noexcept {
 
 void SetCalculationFloatingPointMode() noexcept {
   ClearFaults();
-  const unsigned short word = kCalculationControlWord;
+  const unsigned short word = CalculationControlWord;
   asm volatile("fldcw %0" : : "m"(word));
 }
 

@@ -72,7 +72,7 @@ void ThrowOnFault();
 
 // The x87 control word the calculation needs: 64-bit significand, round to nearest, every fault masked
 // (faults are read from the flags, never trapped). It is the x86-64 default; start-up sets it all the same.
-inline constexpr unsigned short kCalculationControlWord = 0x037F;
+inline constexpr unsigned short CalculationControlWord = 0x037F;
 
 unsigned short X87ControlWord() noexcept;
 void SetCalculationFloatingPointMode() noexcept;

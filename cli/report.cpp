@@ -12,11 +12,11 @@ namespace kelvor::cli {
 namespace {
 
 // 21 significant digits tell every two extended values apart.
-constexpr int kDistinguishingDigits = 21;
+constexpr int DistinguishingDigits = 21;
 // The digit counts at which ParseNumber's own rounding can make a decimal other than the nearest one read
 // back to a value: from where its spacing nears a unit in the last place to where more digits stop helping.
-constexpr int kFewestSearchedDigits = 19;
-constexpr int kMostSearchedDigits = 30;
+constexpr int FewestSearchedDigits = 19;
+constexpr int MostSearchedDigits = 30;
 
 __extension__ using WideDigits = unsigned __int128;  // up to 38 decimal digits
 
@@ -101,12 +101,12 @@ std::string ResultText(long double value, Notation notation) {
 }
 
 std::string ShortestText(long double value) {
-  for (int digits = 1; digits <= kDistinguishingDigits; ++digits) {
+  for (int digits = 1; digits <= DistinguishingDigits; ++digits) {
     std::string text = ToChars(value, std::chars_format::general, digits);
     if (ReadsBackTo(text, value)) return text;
   }
   // No nearest decimal reads back: ParseNumber rounded it a unit or more away. A neighbour may.
-  for (int digits = kFewestSearchedDigits; digits <= kMostSearchedDigits; ++digits) {
+  for (int digits = FewestSearchedDigits; digits <= MostSearchedDigits; ++digits) {
     if (std::optional<std::string> text = ExactDecimal(value, digits)) return *text;
   }
   return ResultText(value, Notation::Full);

@@ -18,7 +18,7 @@ namespace {
 
 // 10^(8 * 2^k) for k = 0 .. 9, each the extended value nearest to it: 10^8, 10^16, 10^32, ... 10^4096.
 // Written in hexadecimal so that no compiler or library conversion stands between the table and its values.
-constexpr long double kTenToEightTimesTwoTo[10] = {
+constexpr long double TenToEightTimesTwoTo[10] = {
     0xb.ebc2p+23L,                  // 10^8, exact
     0x8.e1bc9bf04p+50L,             // 10^16, exact
     0x9.dc5ada82b70b59ep+103L,      // 10^32
@@ -30,11 +30,11 @@ constexpr long double kTenToEightTimesTwoTo[10] = {
     0x9.e8b3b5dc53d5de5p+6800L,     // 10^2048
     0xc.46052028a20979bp+13603L,    // 10^4096
 };
-constexpr long double kTenTo4096 = kTenToEightTimesTwoTo[9];
-constexpr long double kSmallPowersOfTen[8] = {1, 10, 100, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
+constexpr long double TenTo4096 = TenToEightTimesTwoTo[9];
+constexpr long double SmallPowersOfTen[8] = {1, 10, 100, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
 
 // Exponent digits stop being read once the value read so far reaches this while digits remain.
-constexpr int kExponentReadLimit = 500;
+constexpr int ExponentReadLimit = 500;
 
 bool IsTrimmedCharacter(char c) { return static_cast<unsigned char>(c) <= 32; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -47,10 +47,10 @@ std::string_view Trim(std::string_view text) {
 
 // 10^n for n <= 4096: 10^(n mod 8) times the table entries of the bits of n / 8, in order of rising bit.
 long double PowerOfTen(std::uint64_t n) {
-  long double power = kSmallPowersOfTen[n % 8];
+  long double power = SmallPowersOfTen[n % 8];
   std::uint64_t bits = n / 8;
   for (int k = 0; bits != 0; ++k, bits >>= 1) {
-    if (bits & 1) power *= kTenToEightTimesTwoTo[k];
+    if (bits & 1) power *= TenToEightTimesTwoTo[k];
   }
   return power;
 }
@@ -87,16 +87,12 @@ std::optional<ScannedNumber> Scan(std::string_view t, char separator) {
     bool negativeExponent = false;
     if (pos < n && (t[pos] == '+' || t[pos] == '-')) negativeExponent = t[pos++] == '-';
     int exponent = 0;  // no digits at all means 0: "2E" and "2e+" read as 2
-    while (pos < n && IsDigit(t[pos]) && exponent < kExponentReadLimit) exponent = exponent * 10 + (t[pos++] - '0');
+    while (pos < n && IsDigit(t[pos]) && exponent < ExponentReadLimit) exponent = exponent * 10 + (t[pos++] - '0');
     out.exponent = negativeExponent ? -exponent : exponent;
   }
   if (pos != n) return std::nullopt;
   return out;
 }
-
-}  // namespace
-
-namespace {
 
 std::string ConversionMessage(std::string_view trimmedText) {
   std::string message;
@@ -125,7 +121,7 @@ long double ParseNumber(std::string_view text, char decimalSeparator) {
   const std::int64_t p = scanned->exponent - scanned->fractionDigits;
   std::uint64_t remaining = static_cast<std::uint64_t>(p < 0 ? -p : p);
   while (remaining > 4096) {
-    value = p > 0 ? value * kTenTo4096 : value / kTenTo4096;
+    value = p > 0 ? value * TenTo4096 : value / TenTo4096;
     remaining -= 4096;
   }
   if (remaining != 0) {

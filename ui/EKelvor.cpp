@@ -25,8 +25,8 @@
 namespace kelvor {
 namespace {
 
-const QString kReadyText = QStringLiteral("Готов ...");
-const QString kWaitText = QStringLiteral("Ждите ...");
+const QString ReadyText = QStringLiteral("Готов ...");
+const QString WaitText = QStringLiteral("Ждите ...");
 
 // --- Layout. Positions and sizes in pixels, relative to the parent's client area. ---
 
@@ -36,7 +36,7 @@ struct GroupBoxRow {
   const char* title;
   QColor titleColor;  // invalid: the window's text colour
 };
-const GroupBoxRow kGroupBoxes[] = {
+const GroupBoxRow GroupBoxes[] = {
     {"GroupBox1", {184, 8, 249, 73}, "Программа Kelvor V1.0:", QColor(128, 0, 128)},
     {"GroupBox2", {448, 8, 153, 73}, "Контактная информация:", QColor(128, 0, 0)},
     {"GroupBox5", {184, 96, 201, 73}, "Остаточная индукция Br, Тл:", {}},
@@ -56,7 +56,7 @@ struct LabelRow {
   LabelStyle style;
 };
 // The project keeps no contact person, mailbox or web site, and the contact lines say so.
-const LabelRow kLabels[] = {
+const LabelRow Labels[] = {
     {"Label5", "GroupBox1", {8, 16, 233, 13}, "Магнитоэлектрический привод:", LabelStyle::BlackCentred},
     {"Label9", "GroupBox1", {8, 32, 233, 13}, "кольцевой (цилиндрический) магнит", LabelStyle::BlackCentred},
     {"Label4", "GroupBox1", {8, 48, 233, 13}, "в дифференциальном соленоиде", LabelStyle::BlackCentred},
@@ -87,7 +87,7 @@ struct EditPlacement {
   QPoint labelPosition;
   int labelWidth;
 };
-constexpr std::array<EditPlacement, 13> kInputPlacements = {{
+constexpr std::array<EditPlacement, 13> InputPlacements = {{
     {&TfmKelvor::eD1, "eD1", "GroupBox3", {8, 32}, "Label14", {80, 40}, 132},
     {&TfmKelvor::eD2, "eD2", "GroupBox3", {8, 56}, "Label15", {80, 64}, 167},
     {&TfmKelvor::eh, "eh", "GroupBox3", {8, 80}, "Label16", {80, 88}, 106},
@@ -102,7 +102,7 @@ constexpr std::array<EditPlacement, 13> kInputPlacements = {{
     {&TfmKelvor::eFREQ, "eFREQ", "GroupBox4", {8, 16}, "Label23", {80, 24}, 60},
     {&TfmKelvor::eEd, "eEd", "GroupBox4", {8, 40}, "Label24", {80, 48}, 150},
 }};
-constexpr std::array<EditPlacement, 8> kResultPlacements = {{
+constexpr std::array<EditPlacement, 8> ResultPlacements = {{
     {&TfmKelvor::eN, "eN", "GroupBox8", {8, 16}, "Label31", {80, 24}, 161},
     {&TfmKelvor::eR, "eR", "GroupBox8", {8, 40}, "Label25", {80, 48}, 191},
     {&TfmKelvor::eL, "eL", "GroupBox8", {8, 64}, "Label26", {80, 72}, 186},
@@ -121,11 +121,11 @@ constexpr bool FollowsFormOrder(const std::array<EditPlacement, count>& placemen
   }
   return true;
 }
-static_assert(FollowsFormOrder(kInputPlacements, FormInputs), "one placement per input, in their order");
-static_assert(FollowsFormOrder(kResultPlacements, FormResults), "one placement per result, in their order");
+static_assert(FollowsFormOrder(InputPlacements, FormInputs), "one placement per input, in their order");
+static_assert(FollowsFormOrder(ResultPlacements, FormResults), "one placement per result, in their order");
 
-constexpr QSize kEditSize(65, 21);
-constexpr int kLabelHeight = 13;
+constexpr QSize EditSize(65, 21);
+constexpr int LabelHeight = 13;
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -162,10 +162,10 @@ void TfmKelvor::bProcessClick() {
   // Every text is converted before anything is written, so a bad text leaves the whole window as it was.
   DriveParameters parameters;
   for (std::size_t i = 0; i < FormInputs.size(); ++i) {
-    const QString text = (this->*kInputPlacements[i].edit)->text();
+    const QString text = (this->*InputPlacements[i].edit)->text();
     parameters.*FormInputs[i].field = ParseNumber(text.toStdString(), decimalSeparator_);
   }
-  const DesignOutcome outcome = EvaluateDesign(parameters, [this] { eReady->setText(kWaitText); });
+  const DesignOutcome outcome = EvaluateDesign(parameters, [this] { eReady->setText(WaitText); });
   switch (outcome.kind) {
     case DesignOutcome::Kind::BrokenRule:
       eReady->setText(FromUtf8(outcome.message));
@@ -178,18 +178,18 @@ void TfmKelvor::bProcessClick() {
   }
   for (std::size_t i = 0; i < FormResults.size(); ++i) {
     const std::string text = FormatResult(outcome.results.*FormResults[i].field, decimalSeparator_);
-    (this->*kResultPlacements[i].edit)->setText(QString::fromStdString(text));
+    (this->*ResultPlacements[i].edit)->setText(QString::fromStdString(text));
   }
-  eReady->setText(kReadyText);
+  eReady->setText(ReadyText);
 }
 
 void TfmKelvor::bClearClick() {
   ClearResults();
-  eReady->setText(kReadyText);
+  eReady->setText(ReadyText);
 }
 
 void TfmKelvor::ClearResults() {
-  for (const EditPlacement& place : kResultPlacements) (this->*place.edit)->clear();
+  for (const EditPlacement& place : ResultPlacements) (this->*place.edit)->clear();
 }
 
 template <typename Command>
@@ -218,7 +218,7 @@ void TfmKelvor::BuildControls() {
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // drawn unscaled from the top-left corner
   Image1->setPixmap(QPixmap::fromImage(DriveSketch()));
 
-  for (const GroupBoxRow& row : kGroupBoxes) {
+  for (const GroupBoxRow& row : GroupBoxes) {
     auto* box = new QGroupBox(QString::fromUtf8(row.title), this);
     box->setObjectName(QString::fromUtf8(row.name));
     box->setGeometry(row.geometry);
@@ -226,7 +226,7 @@ void TfmKelvor::BuildControls() {
   }
   auto groupBox = [this](const char* name) { return findChild<QGroupBox*>(QString::fromUtf8(name)); };
 
-  for (const LabelRow& row : kLabels) {
+  for (const LabelRow& row : Labels) {
     auto* label = new QLabel(QString::fromUtf8(row.caption), groupBox(row.parent));
     label->setObjectName(QString::fromUtf8(row.name));
     label->setGeometry(row.geometry);
@@ -242,18 +242,18 @@ void TfmKelvor::BuildControls() {
     QGroupBox* parent = groupBox(place.parent);
     auto* edit = new QLineEdit(FromUtf8(text), parent);
     edit->setObjectName(FromUtf8(place.control));
-    edit->setGeometry(QRect(place.position, kEditSize));
+    edit->setGeometry(QRect(place.position, EditSize));
     this->*place.edit = edit;
     auto* label = new QLabel(FromUtf8(caption), parent);
     label->setObjectName(QString::fromUtf8(place.labelName));
-    label->setGeometry(place.labelPosition.x(), place.labelPosition.y(), place.labelWidth, kLabelHeight);
+    label->setGeometry(place.labelPosition.x(), place.labelPosition.y(), place.labelWidth, LabelHeight);
   };
   for (std::size_t i = 0; i < FormInputs.size(); ++i) {
-    addEdit(kInputPlacements[i], FormInputs[i].defaultText, FormInputs[i].label);
+    addEdit(InputPlacements[i], FormInputs[i].defaultText, FormInputs[i].label);
   }
-  for (std::size_t i = 0; i < FormResults.size(); ++i) addEdit(kResultPlacements[i], {}, FormResults[i].label);
+  for (std::size_t i = 0; i < FormResults.size(); ++i) addEdit(ResultPlacements[i], {}, FormResults[i].label);
 
-  eReady = new QLineEdit(kReadyText, this);
+  eReady = new QLineEdit(ReadyText, this);
   eReady->setObjectName(QStringLiteral("eReady"));
   eReady->setGeometry(320, 496, 281, 21);
 

@@ -10,33 +10,33 @@ namespace kelvor {
 namespace {
 
 // The classic 16-colour palette.
-const QRgb kBlack = qRgb(0, 0, 0);
-const QRgb kMaroon = qRgb(128, 0, 0);
-const QRgb kNavy = qRgb(0, 0, 128);
-const QRgb kGrey = qRgb(128, 128, 128);
-const QRgb kSilver = qRgb(192, 192, 192);
-const QRgb kBlue = qRgb(0, 0, 255);
-const QRgb kWhite = qRgb(255, 255, 255);
-const QVector<QRgb> kPalette16 = {
-    kBlack,           kMaroon,          qRgb(0, 128, 0),   qRgb(128, 128, 0), kNavy,           qRgb(128, 0, 128),
-    qRgb(0, 128, 128), kSilver,         kGrey,             qRgb(255, 0, 0),   qRgb(0, 255, 0), qRgb(255, 255, 0),
-    kBlue,            qRgb(255, 0, 255), qRgb(0, 255, 255), kWhite,
+const QRgb Black = qRgb(0, 0, 0);
+const QRgb Maroon = qRgb(128, 0, 0);
+const QRgb Navy = qRgb(0, 0, 128);
+const QRgb Grey = qRgb(128, 128, 128);
+const QRgb Silver = qRgb(192, 192, 192);
+const QRgb Blue = qRgb(0, 0, 255);
+const QRgb White = qRgb(255, 255, 255);
+const QVector<QRgb> Palette16 = {
+    Black,           Maroon,          qRgb(0, 128, 0),   qRgb(128, 128, 0), Navy,           qRgb(128, 0, 128),
+    qRgb(0, 128, 128), Silver,         Grey,             qRgb(255, 0, 0),   qRgb(0, 255, 0), qRgb(255, 255, 0),
+    Blue,            qRgb(255, 0, 255), qRgb(0, 255, 255), White,
 };
 
 // Drawn without antialiasing, so every pixel is one of the 16 colours, then stored with that colour table.
 QImage ToSixteenColours(const QImage& drawn) {
-  return drawn.convertToFormat(QImage::Format_Indexed8, kPalette16, Qt::ThresholdDither | Qt::AvoidDither);
+  return drawn.convertToFormat(QImage::Format_Indexed8, Palette16, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
 QImage Canvas(int size) {
   QImage image(size, size, QImage::Format_RGB32);
-  image.fill(kSilver);
+  image.fill(Silver);
   return image;
 }
 
 void CrossedRectangle(QPainter& painter, const QRect& r) {
-  painter.setPen(kBlack);
-  painter.setBrush(QColor(kWhite));
+  painter.setPen(Black);
+  painter.setBrush(QColor(White));
   painter.drawRect(r);
   painter.drawLine(r.topLeft(), r.bottomRight());
   painter.drawLine(r.topRight(), r.bottomLeft());
@@ -47,13 +47,13 @@ void Arrowhead(QPainter& painter, QPoint tip, int dx, int dy) {
   QPolygon head;
   head << tip << QPoint(tip.x() - 3 * dx - 2 * dy, tip.y() - 3 * dy - 2 * dx)
        << QPoint(tip.x() - 3 * dx + 2 * dy, tip.y() - 3 * dy + 2 * dx);
-  painter.setBrush(QColor(kNavy));
+  painter.setBrush(QColor(Navy));
   painter.drawPolygon(head);
 }
 
 // A dimension line between two points on one horizontal or vertical, arrows at both ends.
 void Dimension(QPainter& painter, QPoint from, QPoint to) {
-  painter.setPen(kNavy);
+  painter.setPen(Navy);
   painter.drawLine(from, to);
   const int dx = (to.x() > from.x()) - (to.x() < from.x());
   const int dy = (to.y() > from.y()) - (to.y() < from.y());
@@ -62,7 +62,7 @@ void Dimension(QPainter& painter, QPoint from, QPoint to) {
 }
 
 void Label(QPainter& painter, QPoint baselineLeft, const QString& text) {
-  painter.setPen(kBlack);
+  painter.setPen(Black);
   painter.drawText(baselineLeft, text);
 }
 
@@ -86,10 +86,10 @@ QImage DriveSketch() {
   constexpr int shift = 6;  // the magnet's mid-plane lies dz towards the upper coil
 
   // Axis (dash-dot) and shaft.
-  painter.setPen(QPen(QColor(kGrey), 1, Qt::DashDotLine));
+  painter.setPen(QPen(QColor(Grey), 1, Qt::DashDotLine));
   painter.drawLine(axis, 4, axis, 112);
-  painter.setPen(kBlack);
-  painter.setBrush(QColor(kBlack));
+  painter.setPen(Black);
+  painter.setBrush(QColor(Black));
   painter.drawRect(axis - 2, 10, 4, 96);
 
   // The coils: upper above the gap, lower below, each on both sides of the axis.
@@ -102,7 +102,7 @@ QImage DriveSketch() {
 
   // The solenoid's centre line and the magnet's mid-plane, carried out to the right for the dz mark.
   const int magnetMid = midPlane - shift;
-  painter.setPen(QPen(QColor(kGrey), 1, Qt::DotLine));
+  painter.setPen(QPen(QColor(Grey), 1, Qt::DotLine));
   painter.drawLine(axis - r1 + 2, midPlane, 146, midPlane);
   painter.drawLine(axis + magnetOuter + 2, magnetMid, 146, magnetMid);
 
@@ -111,9 +111,9 @@ QImage DriveSketch() {
   for (int side : {-1, 1}) {
     const int left = side < 0 ? axis - magnetOuter : axis + magnetBore;
     const int width = magnetOuter - magnetBore;
-    painter.setBrush(QColor(kBlue));
+    painter.setBrush(QColor(Blue));
     painter.drawRect(left, magnetMid - magnetHalfHeight, width, magnetHalfHeight);
-    painter.setBrush(QColor(kMaroon));
+    painter.setBrush(QColor(Maroon));
     painter.drawRect(left, magnetMid, width, magnetHalfHeight);
   }
 
@@ -145,16 +145,16 @@ QImage ProgramIcon() {
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(kGrey));
+  painter.setBrush(QColor(Grey));
   for (int top : {3, 17}) {  // the two coils, cut on both sides of the axis
     painter.drawRect(3, top, 7, 12);
     painter.drawRect(22, top, 7, 12);
   }
-  painter.setBrush(QColor(kBlue));
+  painter.setBrush(QColor(Blue));
   painter.drawRect(11, 12, 10, 3);
-  painter.setBrush(QColor(kMaroon));
+  painter.setBrush(QColor(Maroon));
   painter.drawRect(11, 15, 10, 3);
-  painter.setBrush(QColor(kBlack));
+  painter.setBrush(QColor(Black));
   painter.drawRect(15, 1, 2, 30);
   painter.end();
   return ToSixteenColours(image);

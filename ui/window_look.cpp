@@ -12,11 +12,11 @@
 namespace kelvor {
 namespace {
 
-constexpr int kWindowFontPixelSize = 11;
+constexpr int WindowFontPixelSize = 11;
 
 QString LoadedFamily() {
   static const QString family = [] {
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kWindowFontFile));
+    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(WindowFontFile));
     return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
   }();
   return family;
@@ -28,7 +28,7 @@ bool HasWindowFontFile() { return !LoadedFamily().isEmpty(); }
 
 QFont WindowFont() {
   QFont font(HasWindowFontFile() ? LoadedFamily() : QStringLiteral("Liberation Sans"));
-  font.setPixelSize(kWindowFontPixelSize);
+  font.setPixelSize(WindowFontPixelSize);
   font.setWeight(QFont::Normal);
   font.setStyle(QFont::StyleNormal);
   return font;

@@ -6,7 +6,7 @@ namespace kelvor {
 
 // Where Debian's fonts-wine package puts its free "MS Sans Serif" (bitmap strikes of 13, 16 and 20 pixels,
 // Cyrillic included). Fontconfig does not index that folder, so the program loads the file itself.
-inline constexpr const char* kWindowFontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+inline constexpr const char* WindowFontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 
 // The window's font: "MS Sans Serif" at 11 pixels (a text height of 13), or Liberation Sans at 11 pixels when
 // the font file is missing. Loads the file into the application's font database on first use; needs a

@@ -78,7 +78,7 @@ TEST(FaultCheck, MessagesAreTheOnesTheUserSees) {
 
 TEST(FaultCheck, CalculationModeIsExtendedPrecisionRoundToNearestAllMasked) {
   SetCalculationFloatingPointMode();
-  EXPECT_EQ(X87ControlWord(), kCalculationControlWord);
+  EXPECT_EQ(X87ControlWord(), CalculationControlWord);
   // 1 + 2^-63 survives only with a 64-bit significand.
   EXPECT_NE(Opaque(1) + Opaque(0x1p-63L), 1.0L);
 }

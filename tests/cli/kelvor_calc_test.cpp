@@ -40,7 +40,7 @@ std::vector<std::string> Cells(const std::string& line) {
   return cells;
 }
 
-const char* const kUsageLine =
+const char* const ExpectedUsageLine =
     "usage: kelvor-calc [NAME=TEXT ...] [--sweep NAME=FROM:TO:COUNT] [--csv] [--full] [--jobs N] [--help]\n";
 
 TEST(KelvorCalc, TheDefaultDesignPlainAndAsCsv) {
@@ -118,11 +118,11 @@ TEST(KelvorCalc, ErrorsGiveTheWindowsTextsAndTheirExitStatus) {
       {{"D1=abc", "--sweep", "dz=0:1:0"},
        2,
        std::string("kelvor-calc: the sweep's COUNT must be a whole number from 1 to 1000000, not '0'\n") +
-           kUsageLine},
+           ExpectedUsageLine},
       {{"--csv", "X=1"},
        2,
        std::string("kelvor-calc: unknown input 'X'; the inputs are D1 D2 h Br dz R1 R2 H s D Lambda f U\n") +
-           kUsageLine},
+           ExpectedUsageLine},
   };
   for (const auto& row : rows) {
     const test::ProgramRun run = KelvorCalc(row.arguments);
@@ -136,7 +136,7 @@ TEST(KelvorCalc, HelpPrintsTheUsageAndTheInputs) {
   const test::ProgramRun run = KelvorCalc({"D1=abc", "--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(run.out.starts_with(kUsageLine)) << run.out;
+  EXPECT_TRUE(run.out.starts_with(ExpectedUsageLine)) << run.out;
   EXPECT_NE(run.out.find("  Lambda  0.6     Фактор упаковки Lambda (<1)\n"), std::string::npos) << run.out;
 }
 

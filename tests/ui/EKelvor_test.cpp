@@ -21,7 +21,7 @@ QMap<QString, QString> FieldTexts(const TfmKelvor& form) {
   return texts;
 }
 
-const char* const kResultNames[] = {"eN", "eR", "eL", "eId", "eP", "eF", "eK1", "eK2"};
+const char* const ResultNames[] = {"eN", "eR", "eL", "eId", "eP", "eF", "eK1", "eK2"};
 
 class KelvorWindow : public ::testing::Test {
  protected:
@@ -46,7 +46,7 @@ TEST_F(KelvorWindow, OpensWithTheDefaultTextsAndEmptyResults) {
     EXPECT_EQ(Text(control.c_str()), QString::fromUtf8(input.defaultText.data(), input.defaultText.size()))
         << control;
   }
-  for (const char* name : kResultNames) EXPECT_EQ(Text(name), QString()) << name;
+  for (const char* name : ResultNames) EXPECT_EQ(Text(name), QString()) << name;
   EXPECT_EQ(Text("eReady"), QStringLiteral("Готов ..."));
   EXPECT_EQ(form_.findChild<QPushButton*>("bProcess")->text(), QStringLiteral("Расчет"));
   EXPECT_EQ(form_.findChild<QPushButton*>("bClear")->text(), QStringLiteral("Очистить"));
@@ -65,7 +65,7 @@ TEST_F(KelvorWindow, CalculateShowsAllEightResults) {
     Click("bProcess");
     EXPECT_TRUE(reports_.empty());
     for (int i = 0; i < 8; ++i) {
-      EXPECT_EQ(Text(kResultNames[i]), QString::fromLatin1(row.expected[i])) << kResultNames[i] << " at f = " << row.frequency;
+      EXPECT_EQ(Text(ResultNames[i]), QString::fromLatin1(row.expected[i])) << ResultNames[i] << " at f = " << row.frequency;
     }
     EXPECT_EQ(Text("eReady"), QStringLiteral("Готов ..."));
   }
@@ -106,7 +106,7 @@ TEST_F(KelvorWindow, ABrokenRuleIsShownInTheStatusAndEmptiesTheResults) {
   Click("bProcess");
   EXPECT_TRUE(reports_.empty());
   EXPECT_EQ(Text("eReady"), QStringLiteral("Введите D1 >= 0"));
-  for (const char* name : kResultNames) EXPECT_EQ(Text(name), QString()) << name;
+  for (const char* name : ResultNames) EXPECT_EQ(Text(name), QString()) << name;
 }
 
 TEST_F(KelvorWindow, AFloatingPointFaultLeavesTheWaitTextAndTheEarlierResults) {
@@ -145,13 +145,13 @@ TEST_F(KelvorWindow, ClearEmptiesTheResultsAndNeverTouchesAnInput) {
   auto before = FieldTexts(form_);
   Click("bClear");
   EXPECT_EQ(Text("eReady"), QStringLiteral("Готов ..."));
-  for (const char* name : kResultNames) {
+  for (const char* name : ResultNames) {
     EXPECT_EQ(Text(name), QString()) << name;
     before.remove(QString::fromLatin1(name));
   }
   before.remove(QStringLiteral("eReady"));
   auto after = FieldTexts(form_);
-  for (const char* name : kResultNames) after.remove(QString::fromLatin1(name));
+  for (const char* name : ResultNames) after.remove(QString::fromLatin1(name));
   after.remove(QStringLiteral("eReady"));
   EXPECT_EQ(after, before);
 }

@@ -32,7 +32,7 @@ struct ControlRow {
 };
 
 // The layout as the window's design gives it, positions relative to the parent's client area.
-const ControlRow kControls[] = {
+const ControlRow Controls[] = {
     {"Image1", "fmKelvor", {16, 16, 153, 153}, ""},
     {"GroupBox1", "fmKelvor", {184, 8, 249, 73}, "Программа Kelvor V1.0:"},
     {"GroupBox2", "fmKelvor", {448, 8, 153, 73}, "Контактная информация:"},
@@ -106,7 +106,7 @@ const ControlRow kControls[] = {
     {"Label33", "GroupBox8", {80, 192, 183, 13}, "Усилие на единицу мощности, Н/Вт"},
 };
 
-const char* const kTabOrder[] = {"bProcess", "bClear", "bbExit", "eD1", "eD2", "eh", "eBr", "edz", "eR1",
+const char* const TabOrder[] = {"bProcess", "bClear", "bbExit", "eD1", "eD2", "eh", "eBr", "edz", "eR1",
                                  "eR2", "eHH", "eSS", "eDD", "eLambda", "eFREQ", "eEd", "eN", "eR", "eL",
                                  "eId", "eP", "eF", "eK1", "eK2", "eReady"};
 
@@ -167,7 +167,7 @@ TEST_F(MainWindow, OpensCentredWithTheFocusOnCalculate) {
 }
 
 TEST_F(MainWindow, PlacesEveryControlInItsParentWithItsText) {
-  for (const ControlRow& row : kControls) {
+  for (const ControlRow& row : Controls) {
     SCOPED_TRACE(row.name);
     QWidget* control = Control(row.name);
     ASSERT_NE(control, nullptr);
@@ -196,10 +196,10 @@ TEST_F(MainWindow, ColoursTheCaptionsOfTheTitleAndContactBoxes) {
 
 // The widths of the layout are the widths of the texts in "MS Sans Serif" at 11 pixels.
 TEST_F(MainWindow, LabelsMeasureTheirTextsInTheWindowFont) {
-  if (!HasWindowFontFile()) GTEST_SKIP() << kWindowFontFile << " is missing (package fonts-wine)";
+  if (!HasWindowFontFile()) GTEST_SKIP() << WindowFontFile << " is missing (package fonts-wine)";
   EXPECT_EQ(QFontMetrics(form_.font()).height(), 13);
   int measured = 0;
-  for (const ControlRow& row : kControls) {
+  for (const ControlRow& row : Controls) {
     auto* label = qobject_cast<QLabel*>(Control(row.name));
     if (label == nullptr || !label->pixmap().isNull() || row.geometry.width() == 0 ||
         label->alignment().testFlag(Qt::AlignHCenter)) {
@@ -244,14 +244,14 @@ TEST_F(MainWindow, ClipsNoTextAndOverlapsNoNeighbour) {
 
 TEST_F(MainWindow, TabAndShiftTabFollowTheOrderOfTheWindow) {
   ShowActive();
-  const int count = static_cast<int>(std::size(kTabOrder));
+  const int count = static_cast<int>(std::size(TabOrder));
   for (int step = 1; step <= count; ++step) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(Focused(), QString::fromLatin1(kTabOrder[step % count])) << "after " << step << " Tab";
+    EXPECT_EQ(Focused(), QString::fromLatin1(TabOrder[step % count])) << "after " << step << " Tab";
   }
   for (int step = 1; step <= count; ++step) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(Focused(), QString::fromLatin1(kTabOrder[(count - step) % count])) << "after " << step << " Shift+Tab";
+    EXPECT_EQ(Focused(), QString::fromLatin1(TabOrder[(count - step) % count])) << "after " << step << " Shift+Tab";
   }
 }
 
