@@ -33,8 +33,8 @@ void SolidMagnet(benchmark::State& state) {
   TimeCoilForce(state, p);
 }
 
-BENCHMARK(RingMagnet)->Unit(benchmark::Millisecond);
-BENCHMARK(SolidMagnet)->Unit(benchmark::Millisecond);
+BENCHMARK(RingMagnet)->Unit(benchmark::kMillisecond);
+BENCHMARK(SolidMagnet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvor

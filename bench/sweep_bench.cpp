@@ -68,13 +68,13 @@ void SweepEngine(benchmark::State& state) {
   state.counters["jobs"] = static_cast<double>(jobs);
 }
 
-BENCHMARK(CalculateDriveLoop)->Unit(benchmark::Millisecond)->UseRealTime();
-BENCHMARK(CoilForceLoop)->Unit(benchmark::Millisecond)->UseRealTime();
+BENCHMARK(CalculateDriveLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CoilForceLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SweepEngine)
     ->ArgName("jobs")
     ->Arg(1)
     ->Arg(static_cast<int>(cli::DefaultJobs()))
-    ->Unit(benchmark::Millisecond)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace
