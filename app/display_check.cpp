@@ -20,8 +20,9 @@ std::string MissingDisplayReason() {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const bool connected = xcb_connection_has_error(connection) == 0;
   xcb_disconnect(connection);
-  if (!connected) return std::string("no display found: cannot connect to the X server at DISPLAY=") +
-                         std::getenv("DISPLAY");
+  if (!connected)
+    return std::string("no display found: cannot connect to the X server at DISPLAY=") +
+           std::getenv("DISPLAY");
   return {};
 }
 

@@ -6,9 +6,9 @@
 
 #include "app/display_check.h"
 #include "calc/fault_check.h"
+#include "design/numeric_text.h"
 #include "ui/EKelvor.h"
 #include "ui/application_title.h"
-#include "design/numeric_text.h"
 #include "ui/window_look.h"
 
 int main(int argc, char* argv[]) {

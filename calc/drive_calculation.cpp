@@ -8,7 +8,8 @@ namespace kelvor {
 DriveResults CalculateDrive(const DriveParameters& p) {
   const WindingFigureValues winding = WindingFigures(p);
   const OperatingPointValues operating = OperatingPoint(p, winding.N, winding.R);
-  return {winding.N, winding.R, operating.L, operating.I, operating.P, operating.F, operating.K1, operating.K2};
+  return {winding.N,   winding.R,   operating.L,  operating.I,
+          operating.P, operating.F, operating.K1, operating.K2};
 }
 
 }  // namespace kelvor

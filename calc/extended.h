@@ -1,7 +1,7 @@
 #pragma once
 // The number type of the whole calculation: the x87 80-bit extended real, 64-bit significand, every operation
-// rounded to nearest. Results are meant to agree with the design figures to the last printed digit, so nothing
-// else will do.
+// rounded to nearest. Results are meant to agree with the design figures to the last printed digit, so
+// nothing else will do.
 
 #include <limits>
 

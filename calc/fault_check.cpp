@@ -25,7 +25,6 @@ void ThrowOnFault() {
   throw FloatingPointError(FloatingPointFault::InvalidOperation);
 }
 
-
 unsigned short X87ControlWord() noexcept {
   unsigned short word = 0;
   asm volatile("fnstcw %0" : "=m"(word));

@@ -7,8 +7,8 @@
 // traps: the faults stay masked, and the sticky status flags are read after every step that can fault, so the
 // message is that of the first fault in the order of computation and no infinity or NaN ever leaves a step.
 //
-// GCC does not honour FENV_ACCESS: at -O2 it will happily compute a value after the call that reads the flags.
-// Checked() therefore forces the value into memory, behind a compiler barrier, before it reads them.
+// GCC does not honour FENV_ACCESS: at -O2 it will happily compute a value after the call that reads the
+// flags. Checked() therefore forces the value into memory, behind a compiler barrier, before it reads them.
 
 #include <cfenv>
 #include <stdexcept>
@@ -39,7 +39,9 @@ inline void KeepInMemory(Value& value) noexcept {
 }
 
 // Forgets every fault raised so far. A checked computation starts with this.
-inline void ClearFaults() noexcept { std::feclearexcept(FE_ALL_EXCEPT); }
+inline void ClearFaults() noexcept {
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 // ClearFaults() for a computation with arguments passed by value. Such a value lives where no call can
 // change it, so the compiler may compute with it before the call that clears the flags, and a fault would go
@@ -51,8 +53,8 @@ inline void ClearFaultsBefore(Values&... values) noexcept {
 }
 
 // Throws FloatingPointError when a fault has been raised since the last ClearFaults(). When one step raised
-// several, the one that can cause the others wins: an overflow's infinity can become a zero divisor (1/inf) or
-// an invalid operation (inf - inf), a division by zero's infinity an invalid operation, a NaN nothing.
+// several, the one that can cause the others wins: an overflow's infinity can become a zero divisor (1/inf)
+// or an invalid operation (inf - inf), a division by zero's infinity an invalid operation, a NaN nothing.
 void ThrowOnFault();
 
 // Makes sure `value` has been computed, then checks the flags; returns the value unchanged.

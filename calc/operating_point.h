@@ -1,12 +1,11 @@
 #pragma once
-// The solenoid on its supply: its inductance, the current and power it draws, the force on the magnet, and the
-// force per ampere and per watt.
+// The solenoid on its supply: its inductance, the current and power it draws, the force on the magnet, and
+// the force per ampere and per watt.
 
 #include "calc/drive_parameters.h"
 #include "calc/extended.h"
 
 namespace kelvor {
-
 
 struct OperatingPointValues {
   long double L = 0;   // inductance of the differential solenoid, H
@@ -19,10 +18,10 @@ struct OperatingPointValues {
 
 // The solenoid as a resistance R in series with an inductance L on a sinusoidal voltage U of frequency f
 // (f = 0: direct voltage). L = 2 L(H) - L(2H + s) + 2 L(H + s) - L(s): the self-inductances of the two coils
-// less twice their mutual inductance, which is written through coils spanning both coils and the gap, one coil
-// and the gap, and the gap alone; it is subtracted because the coils are wound in opposite senses. Then
-// X = 2 pi f L, Z = sqrt(R^2 + X^2), I = U / Z, P = I^2 R, F = the force of the coils' N turns at I, K1 = F / I
-// and K2 = F / P. `N` and `R` are the winding figures of `p`. Throws FloatingPointError on the first fault.
+// less twice their mutual inductance, which is written through coils spanning both coils and the gap, one
+// coil and the gap, and the gap alone; it is subtracted because the coils are wound in opposite senses. Then
+// X = 2 pi f L, Z = sqrt(R^2 + X^2), I = U / Z, P = I^2 R, F = the force of the coils' N turns at I, K1 = F /
+// I and K2 = F / P. `N` and `R` are the winding figures of `p`. Throws FloatingPointError on the first fault.
 OperatingPointValues OperatingPoint(const DriveParameters& p, long double N, long double R);
 
 }  // namespace kelvor

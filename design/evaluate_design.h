@@ -14,8 +14,8 @@ namespace kelvor {
 struct DesignOutcome {
   enum class Kind { Calculated, BrokenRule, FloatingPointFault };
   Kind kind = Kind::Calculated;
-  DriveResults results;                                          // when calculated
-  std::string_view message;                                      // otherwise: the rule's or the fault's message
+  DriveResults results;      // when calculated
+  std::string_view message;  // otherwise: the rule's or the fault's message
   FloatingPointFault fault = FloatingPointFault::InvalidOperation;  // when a fault stopped it
 };
 

@@ -19,16 +19,16 @@ namespace {
 // 10^(8 * 2^k) for k = 0 .. 9, each the extended value nearest to it: 10^8, 10^16, 10^32, ... 10^4096.
 // Written in hexadecimal so that no compiler or library conversion stands between the table and its values.
 constexpr long double TenToEightTimesTwoTo[10] = {
-    0xb.ebc2p+23L,                  // 10^8, exact
-    0x8.e1bc9bf04p+50L,             // 10^16, exact
-    0x9.dc5ada82b70b59ep+103L,      // 10^32
-    0xc.2781f49ffcfa6d5p+209L,      // 10^64
-    0x9.3ba47c980e98cep+422L,       // 10^128
-    0xa.a7eebfb9df9de8ep+847L,      // 10^256
-    0xe.319a0aea60e91c7p+1697L,     // 10^512
-    0xc.976758681750c17p+3398L,     // 10^1024
-    0x9.e8b3b5dc53d5de5p+6800L,     // 10^2048
-    0xc.46052028a20979bp+13603L,    // 10^4096
+    0xb.ebc2p+23L,                // 10^8, exact
+    0x8.e1bc9bf04p+50L,           // 10^16, exact
+    0x9.dc5ada82b70b59ep+103L,    // 10^32
+    0xc.2781f49ffcfa6d5p+209L,    // 10^64
+    0x9.3ba47c980e98cep+422L,     // 10^128
+    0xa.a7eebfb9df9de8ep+847L,    // 10^256
+    0xe.319a0aea60e91c7p+1697L,   // 10^512
+    0xc.976758681750c17p+3398L,   // 10^1024
+    0x9.e8b3b5dc53d5de5p+6800L,   // 10^2048
+    0xc.46052028a20979bp+13603L,  // 10^4096
 };
 constexpr long double TenTo4096 = TenToEightTimesTwoTo[9];
 constexpr long double SmallPowersOfTen[8] = {1, 10, 100, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
@@ -36,8 +36,12 @@ constexpr long double SmallPowersOfTen[8] = {1, 10, 100, 1e3L, 1e4L, 1e5L, 1e6L,
 // Exponent digits stop being read once the value read so far reaches this while digits remain.
 constexpr int ExponentReadLimit = 500;
 
-bool IsTrimmedCharacter(char c) { return static_cast<unsigned char>(c) <= 32; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsTrimmedCharacter(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsTrimmedCharacter(text.front())) text.remove_prefix(1);
@@ -87,7 +91,8 @@ std::optional<ScannedNumber> Scan(std::string_view t, char separator) {
     bool negativeExponent = false;
     if (pos < n && (t[pos] == '+' || t[pos] == '-')) negativeExponent = t[pos++] == '-';
     int exponent = 0;  // no digits at all means 0: "2E" and "2e+" read as 2
-    while (pos < n && IsDigit(t[pos]) && exponent < ExponentReadLimit) exponent = exponent * 10 + (t[pos++] - '0');
+    while (pos < n && IsDigit(t[pos]) && exponent < ExponentReadLimit)
+      exponent = exponent * 10 + (t[pos++] - '0');
     out.exponent = negativeExponent ? -exponent : exponent;
   }
   if (pos != n) return std::nullopt;

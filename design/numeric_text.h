@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as text: the one syntax the input fields accept and the one format the result fields show.
-// No Qt and no C library locale here: the decimal separator is passed in, and nothing else can change a result.
+// No Qt and no C library locale here: the decimal separator is passed in, and nothing else can change a
+// result.
 
 #include <stdexcept>
 #include <string>
@@ -8,7 +9,8 @@
 
 namespace kelvor {
 
-// The error for a text that is not a number; what() is "'<trimmed text>' is not a valid floating point value".
+// The error for a text that is not a number; what() is "'<trimmed text>' is not a valid floating point
+// value".
 class ConversionError : public std::runtime_error {
  public:
   explicit ConversionError(std::string_view trimmedText);
@@ -18,15 +20,15 @@ class ConversionError : public std::runtime_error {
 //   [+|-] digits [separator digits] [(E|e) [+|-] digits]
 // with at least one digit or the separator before the exponent. The value is formed in extended precision:
 // the digits accumulated as one whole number, scaled by a power of ten built from a fixed table, the sign
-// applied last (so "-0" is a negative zero). Throws ConversionError for bad syntax, an exponent of 5000 or more
-// in magnitude, or a value out of range (overflow); a value too small for the normal range becomes a denormal
-// or zero. The caller's floating-point flags are left as they were.
+// applied last (so "-0" is a negative zero). Throws ConversionError for bad syntax, an exponent of 5000 or
+// more in magnitude, or a value out of range (overflow); a value too small for the normal range becomes a
+// denormal or zero. The caller's floating-point flags are left as they were.
 long double ParseNumber(std::string_view text, char decimalSeparator);
 
 // Writes a finite result with four significant digits: the magnitude is rounded to 18 significant digits,
 // then by the fifth digit alone to four; trailing zeros are dropped; fixed notation for rounded magnitudes
-// from 0.0001 to below 10000, otherwise scientific ("1.235E4", "1E-5"). Zero, negative zero and anything below
-// the smallest normal extended value are "0".
+// from 0.0001 to below 10000, otherwise scientific ("1.235E4", "1E-5"). Zero, negative zero and anything
+// below the smallest normal extended value are "0".
 std::string FormatResult(long double value, char decimalSeparator);
 
 // The decimal separator of the environment's numeric locale (LC_ALL, LC_NUMERIC, LANG), read without changing

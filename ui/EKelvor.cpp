@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QIcon>
-#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 #include <array>
@@ -17,9 +17,9 @@
 #include "calc/drive_parameters.h"
 #include "calc/fault_check.h"
 #include "design/evaluate_design.h"
-#include "ui/drive_sketch.h"
 #include "design/form_texts.h"
 #include "design/numeric_text.h"
+#include "ui/drive_sketch.h"
 #include "ui/window_look.h"
 
 namespace kelvor {
@@ -70,8 +70,16 @@ const LabelRow Labels[] = {
     {"Label11", "GroupBox6", {8, 32, 159, 13}, "Намотка виток к витку 0.6 - 0.7", LabelStyle::Plain},
     {"Label12", "GroupBox6", {8, 48, 122, 13}, "Намотка шиной 0.7 - 0.8", LabelStyle::Plain},
     {"Label13", "GroupBox3", {8, 16, 195, 13}, "(для цилиндрического магнита D1 = 0)", LabelStyle::Plain},
-    {"Label32", "GroupBox7", {8, 16, 232, 13}, "Дифф. соленоид состоит из двух одинаковых", LabelStyle::Plain},
-    {"Label35", "GroupBox7", {8, 32, 242, 13}, "катушек со встречным направлением намотки,", LabelStyle::Plain},
+    {"Label32",
+     "GroupBox7",
+     {8, 16, 232, 13},
+     "Дифф. соленоид состоит из двух одинаковых",
+     LabelStyle::Plain},
+    {"Label35",
+     "GroupBox7",
+     {8, 32, 242, 13},
+     "катушек со встречным направлением намотки,",
+     LabelStyle::Plain},
     {"Label36", "GroupBox7", {8, 48, 224, 13}, "катушки включены в цепь последовательно", LabelStyle::Plain},
 };
 
@@ -156,7 +164,9 @@ void TfmKelvor::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void TfmKelvor::SetErrorPresenter(ErrorPresenter presenter) { errorPresenter_ = std::move(presenter); }
+void TfmKelvor::SetErrorPresenter(ErrorPresenter presenter) {
+  errorPresenter_ = std::move(presenter);
+}
 
 void TfmKelvor::bProcessClick() {
   // Every text is converted before anything is written, so a bad text leaves the whole window as it was.
@@ -272,8 +282,8 @@ void TfmKelvor::BuildControls() {
   bbExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
   // Tab order: the buttons, then the inputs box by box, the results, and the status field.
-  QWidget* const tabOrder[] = {bProcess, bClear, bbExit, eD1, eD2, eh,  eBr, edz, eR1, eR2,  eHH, eSS,   eDD,
-                               eLambda,  eFREQ,  eEd,    eN,  eR,  eL,  eId, eP,  eF,  eK1,  eK2, eReady};
+  QWidget* const tabOrder[] = {bProcess, bClear, bbExit, eD1, eD2, eh, eBr, edz, eR1, eR2, eHH, eSS,   eDD,
+                               eLambda,  eFREQ,  eEd,    eN,  eR,  eL, eId, eP,  eF,  eK1, eK2, eReady};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   bProcess->setFocus();  // the first control in tab order has the focus when the window opens
 }

@@ -18,9 +18,22 @@ const QRgb Silver = qRgb(192, 192, 192);
 const QRgb Blue = qRgb(0, 0, 255);
 const QRgb White = qRgb(255, 255, 255);
 const QVector<QRgb> Palette16 = {
-    Black,           Maroon,          qRgb(0, 128, 0),   qRgb(128, 128, 0), Navy,           qRgb(128, 0, 128),
-    qRgb(0, 128, 128), Silver,         Grey,             qRgb(255, 0, 0),   qRgb(0, 255, 0), qRgb(255, 255, 0),
-    Blue,            qRgb(255, 0, 255), qRgb(0, 255, 255), White,
+    Black,
+    Maroon,
+    qRgb(0, 128, 0),
+    qRgb(128, 128, 0),
+    Navy,
+    qRgb(128, 0, 128),
+    qRgb(0, 128, 128),
+    Silver,
+    Grey,
+    qRgb(255, 0, 0),
+    qRgb(0, 255, 0),
+    qRgb(255, 255, 0),
+    Blue,
+    qRgb(255, 0, 255),
+    qRgb(0, 255, 255),
+    White,
 };
 
 // Drawn without antialiasing, so every pixel is one of the 16 colours, then stored with that colour table.
@@ -77,10 +90,10 @@ QImage DriveSketch() {
   font.setStyleStrategy(QFont::NoAntialias);
   painter.setFont(font);
 
-  constexpr int axis = 75;     // the common axis, drawn vertically
-  constexpr int midPlane = 62;  // the solenoid's centre, the middle of the gap
-  constexpr int gap = 8;        // s
-  constexpr int coilHeight = 34;  // H
+  constexpr int axis = 75;         // the common axis, drawn vertically
+  constexpr int midPlane = 62;     // the solenoid's centre, the middle of the gap
+  constexpr int gap = 8;           // s
+  constexpr int coilHeight = 34;   // H
   constexpr int r1 = 26, r2 = 48;  // the coils' radii
   constexpr int magnetOuter = 16, magnetBore = 6, magnetHalfHeight = 6;
   constexpr int shift = 6;  // the magnet's mid-plane lies dz towards the upper coil

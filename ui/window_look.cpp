@@ -1,13 +1,13 @@
 #include "ui/window_look.h"
 
-#include "ui/drive_sketch.h"
-
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QPixmap>
-#include <QStyleFactory>
 #include <QStringList>
+#include <QStyleFactory>
+
+#include "ui/drive_sketch.h"
 
 namespace kelvor {
 namespace {
@@ -24,7 +24,9 @@ QString LoadedFamily() {
 
 }  // namespace
 
-bool HasWindowFontFile() { return !LoadedFamily().isEmpty(); }
+bool HasWindowFontFile() {
+  return !LoadedFamily().isEmpty();
+}
 
 QFont WindowFont() {
   QFont font(HasWindowFontFile() ? LoadedFamily() : QStringLiteral("Liberation Sans"));

@@ -40,7 +40,8 @@ TEST(CoilInductance, ChoosesTheExpansionByShapeAndReturnsItsValue) {
     const char* neighbourHenries = nullptr;  // nullptr: not given
   } rows[] = {
       // clang-format off
-      {"beta = 0.75", {1, 3, 3, 0.01L, 0.5L}, R::LongCoil, "38197.18699", "3057.865", R::ShortCoil, "3081.554"},
+      {"beta = 0.75", {1, 3, 3, 0.01L, 0.5L}, R::LongCoil, "38197.18699", "3057.865",
+                      R::ShortCoil, "3081.554"},
       {"gamma = 1", {1, 3, 2, 0.01L, 0.5L}, R::ShortCoil, nullptr, "1643.791", R::Disc, "1644.885"},
       {"delta = 0.5", {1, 3, 0.5L, 0.01L, 0.5L}, R::Disc, nullptr, "144.5512", R::ThickDisc, "144.5569"},
       {"delta = 2/3", {1, 5, 0.5L, 0.01L, 0.5L}, R::ThickDisc, nullptr, "780.1645"},

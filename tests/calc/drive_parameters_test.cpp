@@ -45,7 +45,8 @@ TEST(ValidateParameters, NamesTheFirstBrokenRule) {
       {"D = 0", [](DriveParameters& p) { p.D = 0; }, nullptr},
       {"negative D", [](DriveParameters& p) { p.D = -1; }, nullptr},
       // Several broken rules: only the first in order is named.
-      {"D1 < 0, D2 < D1 and U = 0", [](DriveParameters& p) { p.D1 = -1, p.D2 = -2, p.U = 0; }, "Введите D1 >= 0"},
+      {"D1 < 0, D2 < D1 and U = 0", [](DriveParameters& p) { p.D1 = -1, p.D2 = -2, p.U = 0; },
+       "Введите D1 >= 0"},
       {"Lambda = 1 and U = 0", [](DriveParameters& p) { p.Lambda = 1, p.U = 0; }, "Введите Lambda < 1"},
       {"R2 < R1 and s = 0", [](DriveParameters& p) { p.R2 = 0.001L, p.s = 0; }, "Введите R2 > R1"},
   };

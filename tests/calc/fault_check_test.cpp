@@ -45,18 +45,24 @@ TEST(FaultCheck, NamesTheFaultOfEachStep) {
       {"denormal / 3", [] { return Checked(Opaque(1e-4940L) / Opaque(3)); }, std::nullopt},
       {"exp -20000", [] { return Checked(std::exp(Opaque(-20000))); }, std::nullopt},
       // Within one step the fault that causes the others is the one named.
-      {"inf - inf after overflow", [] {
+      {"inf - inf after overflow",
+       [] {
          const long double big = Opaque(1e4000L) * Opaque(1e4000L);
          return Checked(big - big);
-       }, F::Overflow},
-      {"1 / (1 / inf) after overflow", [] {
+       },
+       F::Overflow},
+      {"1 / (1 / inf) after overflow",
+       [] {
          const long double big = Opaque(1e4000L) * Opaque(1e4000L);
          return Checked(Opaque(1) / (1 / big));
-       }, F::Overflow},
-      {"0 * inf after division by zero", [] {
+       },
+       F::Overflow},
+      {"0 * inf after division by zero",
+       [] {
          const long double infinite = Opaque(1) / Opaque(0);
          return Checked(infinite * Opaque(0));
-       }, F::DivisionByZero},
+       },
+       F::DivisionByZero},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(FaultOf(row.step), row.fault) << row.what;
@@ -71,8 +77,10 @@ TEST(FaultCheck, SeesOnlyFaultsSinceTheLastClear) {
 }
 
 TEST(FaultCheck, MessagesAreTheOnesTheUserSees) {
-  EXPECT_STREQ(FloatingPointError(FloatingPointFault::InvalidOperation).what(), "Invalid floating point operation");
-  EXPECT_STREQ(FloatingPointError(FloatingPointFault::DivisionByZero).what(), "Floating point division by zero");
+  EXPECT_STREQ(FloatingPointError(FloatingPointFault::InvalidOperation).what(),
+               "Invalid floating point operation");
+  EXPECT_STREQ(FloatingPointError(FloatingPointFault::DivisionByZero).what(),
+               "Floating point division by zero");
   EXPECT_STREQ(FloatingPointError(FloatingPointFault::Overflow).what(), "Floating point overflow");
 }
 

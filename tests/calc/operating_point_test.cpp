@@ -8,8 +8,8 @@
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
 #include "design/default_design.h"
-#include "tests/support/extended_compare.h"
 #include "design/numeric_text.h"
+#include "tests/support/extended_compare.h"
 
 namespace kelvor {
 namespace {
@@ -58,8 +58,8 @@ TEST(OperatingPoint, AlternatingVoltageSeesTheReactance) {
 TEST(OperatingPoint, InductanceDependsOnTheWindingAlone) {
   const long double L = CalculateDrive(DefaultDesign()).L;
   const std::function<void(DriveParameters&)> changes[] = {
-      [](DriveParameters& p) { p.f = 1000; },  [](DriveParameters& p) { p.U = 24; },
-      [](DriveParameters& p) { p.Br = 1.2L; }, [](DriveParameters& p) { p.D1 = 0; },
+      [](DriveParameters& p) { p.f = 1000; },    [](DriveParameters& p) { p.U = 24; },
+      [](DriveParameters& p) { p.Br = 1.2L; },   [](DriveParameters& p) { p.D1 = 0; },
       [](DriveParameters& p) { p.D2 = 0.008L; }, [](DriveParameters& p) { p.h = 0.004L; },
       [](DriveParameters& p) { p.dz = 0.002L; },
   };

@@ -4,8 +4,8 @@
 
 #include "calc/fault_check.h"
 #include "design/default_design.h"
-#include "tests/support/extended_compare.h"
 #include "design/numeric_text.h"
+#include "tests/support/extended_compare.h"
 
 namespace kelvor {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "design/default_design.h"
-#include "tests/support/extended_compare.h"
 #include "design/numeric_text.h"
+#include "tests/support/extended_compare.h"
 
 namespace kelvor::cli {
 namespace {

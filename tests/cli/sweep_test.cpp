@@ -8,9 +8,9 @@
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
 #include "design/default_design.h"
-#include "tests/support/extended_compare.h"
 #include "design/form_texts.h"
 #include "design/numeric_text.h"
+#include "tests/support/extended_compare.h"
 
 namespace kelvor::cli {
 namespace {

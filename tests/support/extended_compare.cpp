@@ -60,8 +60,8 @@ std::string Scientific(long double value, int significantDigits) {
 
 ::testing::AssertionResult RelativelyNear(long double actual, long double expected, long double tolerance) {
   if (std::fabs(actual - expected) <= tolerance * std::fabs(expected)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << Show(actual) << " is not within " << Show(tolerance)
-                                       << " (relative) of " << Show(expected);
+  return ::testing::AssertionFailure()
+         << Show(actual) << " is not within " << Show(tolerance) << " (relative) of " << Show(expected);
 }
 
 }  // namespace kelvor::test

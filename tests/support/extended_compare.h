@@ -1,5 +1,6 @@
 #pragma once
-// long double comparisons for GoogleTest: its EXPECT_NEAR goes through double and drops the bits we care about.
+// long double comparisons for GoogleTest: its EXPECT_NEAR goes through double and drops the bits we care
+// about.
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,8 @@ namespace {
 // Every edit box of the window by name, with its text: what the user sees.
 QMap<QString, QString> FieldTexts(const TfmKelvor& form) {
   QMap<QString, QString> texts;
-  for (const QLineEdit* edit : form.findChildren<QLineEdit*>()) texts.insert(edit->objectName(), edit->text());
+  for (const QLineEdit* edit : form.findChildren<QLineEdit*>())
+    texts.insert(edit->objectName(), edit->text());
   return texts;
 }
 
@@ -65,7 +66,8 @@ TEST_F(KelvorWindow, CalculateShowsAllEightResults) {
     Click("bProcess");
     EXPECT_TRUE(reports_.empty());
     for (int i = 0; i < 8; ++i) {
-      EXPECT_EQ(Text(ResultNames[i]), QString::fromLatin1(row.expected[i])) << ResultNames[i] << " at f = " << row.frequency;
+      EXPECT_EQ(Text(ResultNames[i]), QString::fromLatin1(row.expected[i]))
+          << ResultNames[i] << " at f = " << row.frequency;
     }
     EXPECT_EQ(Text("eReady"), QStringLiteral("Готов ..."));
   }
@@ -156,8 +158,8 @@ TEST_F(KelvorWindow, ClearEmptiesTheResultsAndNeverTouchesAnInput) {
   EXPECT_EQ(after, before);
 }
 
-// Start-up reads the separator from the environment's numeric locale; under a comma locale the window takes and
-// writes commas only.
+// Start-up reads the separator from the environment's numeric locale; under a comma locale the window takes
+// and writes commas only.
 TEST(KelvorWindowSeparator, ACommaLocaleWindowTakesAndWritesCommas) {
   const QByteArray saved = qgetenv("LC_ALL");
   char separator = '.';
@@ -183,7 +185,8 @@ TEST(KelvorWindowSeparator, ACommaLocaleWindowTakesAndWritesCommas) {
   }
   QTest::mouseClick(form.bProcess, Qt::LeftButton);
   EXPECT_EQ(reports.size(), 1u);
-  const char* const expected[] = {"1910", "382,7", "0,05518", "0,002613", "0,002613", "0,01428", "5,465", "5,465"};
+  const char* const expected[] = {"1910",     "382,7",   "0,05518", "0,002613",
+                                  "0,002613", "0,01428", "5,465",   "5,465"};
   for (std::size_t i = 0; i < FormResults.size(); ++i) {
     auto* edit = form.findChild<QLineEdit*>(
         QString::fromLatin1(FormResults[i].control.data(), FormResults[i].control.size()));

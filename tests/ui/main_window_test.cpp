@@ -1,5 +1,5 @@
-// The main window as the user meets it: its frame, every control where it belongs with its text, the keyboard,
-// and the error report's box.
+// The main window as the user meets it: its frame, every control where it belongs with its text, the
+// keyboard, and the error report's box.
 
 #include <gtest/gtest.h>
 
@@ -106,9 +106,9 @@ const ControlRow Controls[] = {
     {"Label33", "GroupBox8", {80, 192, 183, 13}, "Усилие на единицу мощности, Н/Вт"},
 };
 
-const char* const TabOrder[] = {"bProcess", "bClear", "bbExit", "eD1", "eD2", "eh", "eBr", "edz", "eR1",
-                                 "eR2", "eHH", "eSS", "eDD", "eLambda", "eFREQ", "eEd", "eN", "eR", "eL",
-                                 "eId", "eP", "eF", "eK1", "eK2", "eReady"};
+const char* const TabOrder[] = {
+    "bProcess", "bClear", "bbExit", "eD1", "eD2", "eh", "eBr", "edz", "eR1", "eR2", "eHH", "eSS",   "eDD",
+    "eLambda",  "eFREQ",  "eEd",    "eN",  "eR",  "eL", "eId", "eP",  "eF",  "eK1", "eK2", "eReady"};
 
 QString DefaultText(std::string_view control) {
   for (const FormInput& input : FormInputs) {
@@ -139,7 +139,9 @@ class MainWindow : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
   }
   QWidget* Control(const char* name) { return form_.findChild<QWidget*>(QString::fromLatin1(name)); }
-  QString Focused() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+  QString Focused() {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+  }
 
   TfmKelvor form_;
   std::vector<ErrorBox> reports_;
@@ -228,11 +230,13 @@ TEST_F(MainWindow, ClipsNoTextAndOverlapsNoNeighbour) {
       }
       const QFontMetrics metrics(child->font());
       if (auto* label = qobject_cast<QLabel*>(child); label && label->pixmap().isNull()) {
-        EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width()) << label->objectName().toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width())
+            << label->objectName().toStdString();
         EXPECT_LE(metrics.height(), label->height()) << label->objectName().toStdString();
       }
       if (auto* box = qobject_cast<QGroupBox*>(child)) {
-        EXPECT_LE(metrics.horizontalAdvance(box->title()) + 16, box->width()) << box->objectName().toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(box->title()) + 16, box->width())
+            << box->objectName().toStdString();
       }
       if (auto* button = qobject_cast<QPushButton*>(child)) {
         EXPECT_LE(metrics.horizontalAdvance(button->text()) + button->iconSize().width() + 8, button->width())
@@ -251,7 +255,8 @@ TEST_F(MainWindow, TabAndShiftTabFollowTheOrderOfTheWindow) {
   }
   for (int step = 1; step <= count; ++step) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(Focused(), QString::fromLatin1(TabOrder[(count - step) % count])) << "after " << step << " Shift+Tab";
+    EXPECT_EQ(Focused(), QString::fromLatin1(TabOrder[(count - step) % count]))
+        << "after " << step << " Shift+Tab";
   }
 }
 
@@ -288,7 +293,8 @@ TEST_F(MainWindow, EscapeChangesNothingAndClosesNothing) {
   EXPECT_EQ(form_.eReady->text(), QStringLiteral("Готов ..."));
 }
 
-// The real report: an application-modal box with no parent window, the title as caption, the stop icon and OK.
+// The real report: an application-modal box with no parent window, the title as caption, the stop icon and
+// OK.
 TEST(ErrorReport, ShowsAnApplicationModalStopBoxWithOkAlone) {
   QString caption, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -331,7 +337,8 @@ TEST(ApplicationTitle, IsTheProgramFileNameCutAtItsFirstFullStop) {
       {".hidden", ""},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(ApplicationTitle(QString::fromLatin1(row.programFile)), QString::fromLatin1(row.title)) << row.programFile;
+    EXPECT_EQ(ApplicationTitle(QString::fromLatin1(row.programFile)), QString::fromLatin1(row.title))
+        << row.programFile;
   }
 }
 
