@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <array>
 #include <exception>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -139,6 +140,15 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// An edit box with no length limit: QLineEdit otherwise keeps 32,767 characters and silently cuts a longer
+// text, typed, pasted or set, which would then be read as another number.
+QLineEdit* NewEditBox(const QString& text, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setMaxLength(std::numeric_limits<int>::max());
+  edit->setText(text);
+  return edit;
+}
+
 void SetTextColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, color);
@@ -250,7 +260,7 @@ void TfmKelvor::BuildControls() {
 
   auto addEdit = [&](const EditPlacement& place, std::string_view text, std::string_view caption) {
     QGroupBox* parent = groupBox(place.parent);
-    auto* edit = new QLineEdit(FromUtf8(text), parent);
+    QLineEdit* edit = NewEditBox(FromUtf8(text), parent);
     edit->setObjectName(FromUtf8(place.control));
     edit->setGeometry(QRect(place.position, EditSize));
     this->*place.edit = edit;
@@ -263,7 +273,7 @@ void TfmKelvor::BuildControls() {
   }
   for (std::size_t i = 0; i < FormResults.size(); ++i) addEdit(ResultPlacements[i], {}, FormResults[i].label);
 
-  eReady = new QLineEdit(ReadyText, this);
+  eReady = NewEditBox(ReadyText, this);
   eReady->setObjectName(QStringLiteral("eReady"));
   eReady->setGeometry(320, 496, 281, 21);
 
