@@ -149,6 +149,12 @@ QLineEdit* NewEditBox(const QString& text, QWidget* parent) {
   return edit;
 }
 
+// Enter or keypad Enter with Shift, Ctrl or Alt held: a key that clicks no button.
+bool IsModifiedEnter(const QKeyEvent& event) {
+  return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+         (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
 void SetTextColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, color);
@@ -167,11 +173,17 @@ TfmKelvor::TfmKelvor(char decimalSeparator, QWidget* parent)
 }
 
 void TfmKelvor::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+  if ((event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) || IsModifiedEnter(*event)) {
     event->accept();
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+bool TfmKelvor::eventFilter(QObject* watched, QEvent* event) {
+  // A push button clicks itself on Enter whatever modifiers are held; only a plain Enter may click it.
+  if (event->type() == QEvent::KeyPress && IsModifiedEnter(*static_cast<QKeyEvent*>(event))) return true;
+  return QDialog::eventFilter(watched, event);
 }
 
 void TfmKelvor::SetErrorPresenter(ErrorPresenter presenter) {
@@ -295,6 +307,7 @@ void TfmKelvor::BuildControls() {
   QWidget* const tabOrder[] = {bProcess, bClear, bbExit, eD1, eD2, eh, eBr, edz, eR1, eR2, eHH, eSS,   eDD,
                                eLambda,  eFREQ,  eEd,    eN,  eR,  eL, eId, eP,  eF,  eK1, eK2, eReady};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  for (QPushButton* button : {bProcess, bClear, bbExit}) button->installEventFilter(this);
   bProcess->setFocus();  // the first control in tab order has the focus when the window opens
 }
 

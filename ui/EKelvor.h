@@ -61,8 +61,11 @@ class TfmKelvor : public QDialog {
   QPushButton* bbExit = nullptr;
 
  protected:
-  // Escape does nothing: no button answers it, and the window neither closes nor hides.
+  // Escape does nothing: no button answers it, and the window neither closes nor hides. Nor does Enter with
+  // Shift, Ctrl or Alt: only a plain Enter clicks the default button.
   void keyPressEvent(QKeyEvent* event) override;
+  // Keeps the buttons from clicking themselves on Enter with Shift, Ctrl or Alt.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,7 +14,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "design/form_texts.h"
@@ -277,6 +280,31 @@ TEST_F(MainWindow, EnterClicksTheDefaultButtonOrTheFocusedOne) {
   form_.bbExit->setFocus();
   QTest::keyClick(form_.bbExit, Qt::Key_Return);
   EXPECT_FALSE(form_.isVisible());  // Exit closed the window
+  EXPECT_TRUE(reports_.empty());
+}
+
+// Only a plain Enter clicks: with Shift, Ctrl or Alt held, neither Enter nor keypad Enter clicks the focused
+// button, or the default one from an edit box.
+TEST_F(MainWindow, EnterWithShiftCtrlOrAltClicksNothing) {
+  ShowActive();
+  const Qt::KeyboardModifiers modifiers[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier};
+  for (const char* focused : {"eD1", "bProcess", "bClear", "bbExit"}) {
+    for (const Qt::KeyboardModifiers modifier : modifiers) {
+      for (const auto& [key, keypad] :
+           {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        const std::string pressed = QKeySequence(modifier | keypad | key).toString().toStdString();
+        form_.eN->setText(QStringLiteral("left as it was"));  // Calculate or Clear would change it
+        Control(focused)->setFocus();
+        QTest::keyClick(Control(focused), key, modifier | keypad);
+        EXPECT_TRUE(form_.isVisible()) << focused << " closed the window on " << pressed;
+        EXPECT_EQ(form_.eN->text(), QStringLiteral("left as it was"))
+            << focused << " ran a command on " << pressed;
+      }
+    }
+  }
+  form_.bClear->setFocus();
+  QTest::keyClick(form_.bClear, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(form_.eN->text(), QString());  // a plain keypad Enter still clicks
   EXPECT_TRUE(reports_.empty());
 }
 
