@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QWindow>
 #include <array>
 #include <exception>
 #include <limits>
@@ -183,7 +185,29 @@ void TfmKelvor::keyPressEvent(QKeyEvent* event) {
 bool TfmKelvor::eventFilter(QObject* watched, QEvent* event) {
   // A push button clicks itself on Enter whatever modifiers are held; only a plain Enter may click it.
   if (event->type() == QEvent::KeyPress && IsModifiedEnter(*static_cast<QKeyEvent*>(event))) return true;
+  if (watched == windowHandle() && event->type() == QEvent::Expose && centreWhenExposed_) {
+    centreWhenExposed_ = false;
+    windowHandle()->removeEventFilter(this);
+    CentreFrameOnScreen();
+  }
   return QDialog::eventFilter(watched, event);
+}
+
+// Qt places a dialog before it is shown, guessing the size of a frame the window manager has not drawn yet,
+// and misses the centre by the error of that guess. A window manager frames the window before it maps it, so
+// by the first exposure the frame is known, and so is the frame's absence where no window manager runs.
+void TfmKelvor::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (centreWhenExposed_ && windowHandle() != nullptr) windowHandle()->installEventFilter(this);
+}
+
+void TfmKelvor::CentreFrameOnScreen() {
+  // The margins come from the window system. The widget's own record of its frame may still hold the guess,
+  // so the client area is placed where the centred frame puts it, rather than the frame moved.
+  const QMargins margins = windowHandle()->frameMargins();
+  QRect frame(QPoint(), size().grownBy(margins));
+  frame.moveCenter(screen()->availableGeometry().center());
+  setGeometry(QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), size()));
 }
 
 void TfmKelvor::SetErrorPresenter(ErrorPresenter presenter) {
