@@ -11,8 +11,8 @@ namespace {
 // would make the box taller than the screen and put its OK button out of reach.
 constexpr int MaxShownWidth = 1500;
 
-// The text as the box shows it: on one line, with every control character, line and paragraph separator shown
-// as a blank, as an edit box shows its text. Where that line is wider than MaxShownWidth, the quoted part
+// The text as the box shows it: every control character, line and paragraph separator shown as a blank, as an
+// edit box shows its text. Where the text, as one line, is wider than MaxShownWidth, the quoted part
 // (from the first apostrophe to the last) is elided in its middle, so that its beginning, its end and the
 // rest of the message stay readable; a message without a quoted part is elided as a whole.
 QString ShownText(QString text, const QFontMetrics& metrics) {
