@@ -21,7 +21,11 @@ int main(int argc, char* argv[]) {
   const char decimalSeparator = kelvor::DecimalSeparatorFromEnvironment();
 
   QApplication application(argc, argv);
-  QApplication::setApplicationName(kelvor::ApplicationTitle(QApplication::applicationFilePath()));
+  // The title comes from the name the program was started by, argv[0], before any symbolic link is resolved;
+  // applicationFilePath() resolves links, so it serves only where argv[0] is missing or empty.
+  const QString startedAs = QApplication::arguments().value(0);
+  QApplication::setApplicationName(
+      kelvor::ApplicationTitle(startedAs.isEmpty() ? QApplication::applicationFilePath() : startedAs));
   kelvor::ApplyWindowLook();
 
   kelvor::TfmKelvor fmKelvor(decimalSeparator);

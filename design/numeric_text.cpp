@@ -99,10 +99,20 @@ std::optional<ScannedNumber> Scan(std::string_view t, char separator) {
   return out;
 }
 
+// The message quotes the whole text. A NUL inside it is written as the two characters \0, so that the message
+// reads the same through what(), which ends at the first NUL, as through any other reader.
 std::string ConversionMessage(std::string_view trimmedText) {
   std::string message;
   message.reserve(trimmedText.size() + 40);
-  message.append("'").append(trimmedText).append("' is not a valid floating point value");
+  message.append("'");
+  for (const char c : trimmedText) {
+    if (c == '\0') {
+      message.append("\\0");
+    } else {
+      message.push_back(c);
+    }
+  }
+  message.append("' is not a valid floating point value");
   return message;
 }
 

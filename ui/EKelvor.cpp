@@ -8,9 +8,12 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QWindow>
 #include <array>
 #include <exception>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -139,6 +142,21 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// An edit box with no length limit: QLineEdit otherwise keeps 32,767 characters and silently cuts a longer
+// text, typed, pasted or set, which would then be read as another number.
+QLineEdit* NewEditBox(const QString& text, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setMaxLength(std::numeric_limits<int>::max());
+  edit->setText(text);
+  return edit;
+}
+
+// Enter or keypad Enter with Shift, Ctrl or Alt held: a key that clicks no button.
+bool IsModifiedEnter(const QKeyEvent& event) {
+  return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+         (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
 void SetTextColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, color);
@@ -157,11 +175,39 @@ TfmKelvor::TfmKelvor(char decimalSeparator, QWidget* parent)
 }
 
 void TfmKelvor::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+  if ((event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) || IsModifiedEnter(*event)) {
     event->accept();
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+bool TfmKelvor::eventFilter(QObject* watched, QEvent* event) {
+  // A push button clicks itself on Enter whatever modifiers are held; only a plain Enter may click it.
+  if (event->type() == QEvent::KeyPress && IsModifiedEnter(*static_cast<QKeyEvent*>(event))) return true;
+  if (watched == windowHandle() && event->type() == QEvent::Expose && centreWhenExposed_) {
+    centreWhenExposed_ = false;
+    windowHandle()->removeEventFilter(this);
+    CentreFrameOnScreen();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// Qt places a dialog before it is shown, guessing the size of a frame the window manager has not drawn yet,
+// and misses the centre by the error of that guess. A window manager frames the window before it maps it, so
+// by the first exposure the frame is known, and so is the frame's absence where no window manager runs.
+void TfmKelvor::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (centreWhenExposed_ && windowHandle() != nullptr) windowHandle()->installEventFilter(this);
+}
+
+void TfmKelvor::CentreFrameOnScreen() {
+  // The margins come from the window system. The widget's own record of its frame may still hold the guess,
+  // so the client area is placed where the centred frame puts it, rather than the frame moved.
+  const QMargins margins = windowHandle()->frameMargins();
+  QRect frame(QPoint(), size().grownBy(margins));
+  frame.moveCenter(screen()->availableGeometry().center());
+  setGeometry(QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), size()));
 }
 
 void TfmKelvor::SetErrorPresenter(ErrorPresenter presenter) {
@@ -250,7 +296,7 @@ void TfmKelvor::BuildControls() {
 
   auto addEdit = [&](const EditPlacement& place, std::string_view text, std::string_view caption) {
     QGroupBox* parent = groupBox(place.parent);
-    auto* edit = new QLineEdit(FromUtf8(text), parent);
+    QLineEdit* edit = NewEditBox(FromUtf8(text), parent);
     edit->setObjectName(FromUtf8(place.control));
     edit->setGeometry(QRect(place.position, EditSize));
     this->*place.edit = edit;
@@ -263,7 +309,7 @@ void TfmKelvor::BuildControls() {
   }
   for (std::size_t i = 0; i < FormResults.size(); ++i) addEdit(ResultPlacements[i], {}, FormResults[i].label);
 
-  eReady = new QLineEdit(ReadyText, this);
+  eReady = NewEditBox(ReadyText, this);
   eReady->setObjectName(QStringLiteral("eReady"));
   eReady->setGeometry(320, 496, 281, 21);
 
@@ -285,6 +331,7 @@ void TfmKelvor::BuildControls() {
   QWidget* const tabOrder[] = {bProcess, bClear, bbExit, eD1, eD2, eh, eBr, edz, eR1, eR2, eHH, eSS,   eDD,
                                eLambda,  eFREQ,  eEd,    eN,  eR,  eL, eId, eP,  eF,  eK1, eK2, eReady};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  for (QPushButton* button : {bProcess, bClear, bbExit}) button->installEventFilter(this);
   bProcess->setFocus();  // the first control in tab order has the focus when the window opens
 }
 

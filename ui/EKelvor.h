@@ -61,18 +61,27 @@ class TfmKelvor : public QDialog {
   QPushButton* bbExit = nullptr;
 
  protected:
-  // Escape does nothing: no button answers it, and the window neither closes nor hides.
+  // Escape does nothing: no button answers it, and the window neither closes nor hides. Nor does Enter with
+  // Shift, Ctrl or Alt: only a plain Enter clicks the default button.
   void keyPressEvent(QKeyEvent* event) override;
+  // Keeps the buttons from clicking themselves on Enter with Shift, Ctrl or Alt, and centres the window when
+  // it is first exposed.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildControls();
   void ClearResults();
+  // Moves the window so that its frame, as the window manager drew it, is centred on the screen's available
+  // area.
+  void CentreFrameOnScreen();
   // Runs a command at the event boundary: no exception crosses Qt's dispatch, each one becomes one report.
   template <typename Command>
   void RunCommand(Command command);
 
   char decimalSeparator_;
   ErrorPresenter errorPresenter_ = ShowErrorBox;
+  bool centreWhenExposed_ = true;  // until the first exposure has centred the window
 };
 
 }  // namespace kelvor

@@ -20,7 +20,9 @@ using ErrorPresenter = std::function<void(const ErrorBox&)>;
 
 ErrorBox MakeErrorBox(const QString& applicationTitle, const QString& message);
 
-// The presenter the program uses: an application-modal box with no parent window, run to its OK.
+// The presenter the program uses: an application-modal box with no parent window, run to its OK. The box
+// shows the text as plain text with no line breaks of its own; a text too long for the screen shows its
+// quoted part elided in the middle, while box.text itself stays whole.
 void ShowErrorBox(const ErrorBox& box);
 
 }  // namespace kelvor

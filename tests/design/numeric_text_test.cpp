@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tests/support/extended_compare.h"
 
@@ -155,8 +156,9 @@ TEST(ParseNumber, KeepsTheSignOfZero) {
 }
 
 TEST(ParseNumber, QuotesTheTrimmedTextInItsMessage) {
+  using namespace std::string_view_literals;
   const struct {
-    const char* text;
+    std::string_view text;
     const char* message;
   } rows[] = {
       {"1,5", "'1,5' is not a valid floating point value"},
@@ -164,6 +166,10 @@ TEST(ParseNumber, QuotesTheTrimmedTextInItsMessage) {
       {"", "'' is not a valid floating point value"},
       {" \t ", "'' is not a valid floating point value"},
       {" 5 В ", "'5 В' is not a valid floating point value"},
+      // A NUL inside the text is shown as \0, so what() holds the whole message; NULs at the ends are
+      // trimmed.
+      {"0.004\0x"sv, "'0.004\\0x' is not a valid floating point value"},
+      {"\0a\0\0b\0"sv, "'a\\0\\0b' is not a valid floating point value"},
   };
   for (const auto& row : rows) {
     try {

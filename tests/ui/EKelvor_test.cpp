@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -32,6 +34,12 @@ class KelvorWindow : public ::testing::Test {
 
   QLineEdit* Field(const char* name) { return form_.findChild<QLineEdit*>(QString::fromLatin1(name)); }
   void Type(const char* name, const QString& text) { Field(name)->setText(text); }
+  // Replaces the field's text by pasting, with Ctrl+A and Ctrl+V, as the user does.
+  void Paste(const char* name, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(Field(name), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Field(name), Qt::Key_V, Qt::ControlModifier);
+  }
   void Click(const char* button) {
     QTest::mouseClick(form_.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
   }
@@ -92,6 +100,44 @@ TEST_F(KelvorWindow, ATextThatIsNotANumberIsReportedBeforeAnyRuleAndChangesNothi
   EXPECT_EQ(reports_[0].icon, QMessageBox::Critical);
   EXPECT_EQ(reports_[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   EXPECT_EQ(FieldTexts(form_), before);
+}
+
+// An edit box keeps every character pasted into it, however many, and Calculate reads or quotes them all.
+TEST_F(KelvorWindow, AFieldKeepsAndReadsAPastedTextOfAnyLength) {
+  const QString notANumber = QString(100'000, QLatin1Char('x'));
+  const QString withNul = QStringLiteral("0.004") + QChar(0) + QStringLiteral("x");
+  const struct {
+    QString text;
+    QString status;  // empty: a report is expected
+    QString report;
+    const char* turns;  // eN afterwards
+  } rows[] = {
+      // 4 written with 99,999 leading zeros: a bore wider than the magnet.
+      {QString(99'999, QLatin1Char('0')) + QLatin1Char('4'), QStringLiteral("Введите D2 > D1"), {}, ""},
+      {QString(99'995, QLatin1Char(' ')) + QStringLiteral("0.004"), QStringLiteral("Готов ..."), {}, "1910"},
+      {notANumber,
+       {},
+       QLatin1Char('\'') + notANumber + QStringLiteral("' is not a valid floating point value."),
+       ""},
+      // A NUL inside the text is quoted visibly, and the message goes on after it.
+      {withNul, {}, QStringLiteral("'0.004\\0x' is not a valid floating point value."), ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text.left(20).toStdString());
+    Click("bClear");
+    Paste("eD1", row.text);
+    EXPECT_EQ(Text("eD1"), row.text);
+    Click("bProcess");
+    if (row.status.isEmpty()) {
+      ASSERT_EQ(reports_.size(), 1u);
+      EXPECT_EQ(reports_[0].text, row.report);
+      reports_.clear();
+    } else {
+      EXPECT_TRUE(reports_.empty());
+      EXPECT_EQ(Text("eReady"), row.status);
+    }
+    EXPECT_EQ(Text("eN"), QString::fromLatin1(row.turns));
+  }
 }
 
 TEST_F(KelvorWindow, OnlyTheFirstBadTextIsReported) {

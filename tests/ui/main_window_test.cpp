@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,7 +14,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "design/form_texts.h"
@@ -280,6 +283,31 @@ TEST_F(MainWindow, EnterClicksTheDefaultButtonOrTheFocusedOne) {
   EXPECT_TRUE(reports_.empty());
 }
 
+// Only a plain Enter clicks: with Shift, Ctrl or Alt held, neither Enter nor keypad Enter clicks the focused
+// button, or the default one from an edit box.
+TEST_F(MainWindow, EnterWithShiftCtrlOrAltClicksNothing) {
+  ShowActive();
+  const Qt::KeyboardModifiers modifiers[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier};
+  for (const char* focused : {"eD1", "bProcess", "bClear", "bbExit"}) {
+    for (const Qt::KeyboardModifiers modifier : modifiers) {
+      for (const auto& [key, keypad] :
+           {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        const std::string pressed = QKeySequence(modifier | keypad | key).toString().toStdString();
+        form_.eN->setText(QStringLiteral("left as it was"));  // Calculate or Clear would change it
+        Control(focused)->setFocus();
+        QTest::keyClick(Control(focused), key, modifier | keypad);
+        EXPECT_TRUE(form_.isVisible()) << focused << " closed the window on " << pressed;
+        EXPECT_EQ(form_.eN->text(), QStringLiteral("left as it was"))
+            << focused << " ran a command on " << pressed;
+      }
+    }
+  }
+  form_.bClear->setFocus();
+  QTest::keyClick(form_.bClear, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(form_.eN->text(), QString());  // a plain keypad Enter still clicks
+  EXPECT_TRUE(reports_.empty());
+}
+
 TEST_F(MainWindow, EscapeChangesNothingAndClosesNothing) {
   ShowActive();
   Control("eD2")->setFocus();
@@ -293,32 +321,66 @@ TEST_F(MainWindow, EscapeChangesNothingAndClosesNothing) {
   EXPECT_EQ(form_.eReady->text(), QStringLiteral("Готов ..."));
 }
 
-// The real report: an application-modal box with no parent window, the title as caption, the stop icon and
-// OK.
-TEST(ErrorReport, ShowsAnApplicationModalStopBoxWithOkAlone) {
+// What the real report showed while it was open, read once its event loop runs, before OK closes it.
+struct ShownBox {
   QString caption, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
   Qt::WindowModality modality = Qt::NonModal;
+  Qt::TextFormat format = Qt::AutoText;
   bool hasParent = true;
+  bool fitsTheScreen = false;  // the whole box, OK button included, within the screen's available area
+};
+
+ShownBox Show(const ErrorBox& report) {
+  ShownBox shown;
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
-    caption = box->windowTitle();
-    text = box->text();
-    icon = box->icon();
-    buttons = box->standardButtons();
-    modality = box->windowModality();
-    hasParent = box->parentWidget() != nullptr;
+    shown.caption = box->windowTitle();
+    shown.text = box->text();
+    shown.icon = box->icon();
+    shown.buttons = box->standardButtons();
+    shown.modality = box->windowModality();
+    shown.format = box->textFormat();
+    shown.hasParent = box->parentWidget() != nullptr;
+    shown.fitsTheScreen = box->screen()->availableGeometry().contains(box->frameGeometry());
     box->button(QMessageBox::Ok)->click();
   });
-  ShowErrorBox(MakeErrorBox(QStringLiteral("Calc"), QStringLiteral("Floating point overflow")));
-  EXPECT_EQ(caption, QStringLiteral("Calc"));
-  EXPECT_EQ(text, QStringLiteral("Floating point overflow."));
-  EXPECT_EQ(icon, QMessageBox::Critical);
-  EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-  EXPECT_EQ(modality, Qt::ApplicationModal);
-  EXPECT_FALSE(hasParent);
+  ShowErrorBox(report);
+  return shown;
+}
+
+// The real report: an application-modal box with no parent window, the title as caption, the stop icon and
+// OK.
+TEST(ErrorReport, ShowsAnApplicationModalStopBoxWithOkAlone) {
+  const ShownBox shown =
+      Show(MakeErrorBox(QStringLiteral("Calc"), QStringLiteral("Floating point overflow")));
+  EXPECT_EQ(shown.caption, QStringLiteral("Calc"));
+  EXPECT_EQ(shown.text, QStringLiteral("Floating point overflow."));
+  EXPECT_EQ(shown.icon, QMessageBox::Critical);
+  EXPECT_EQ(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(shown.modality, Qt::ApplicationModal);
+  EXPECT_FALSE(shown.hasParent);
+}
+
+// A quoted text too wide for the screen is elided in the middle of what the box shows, so the box and its OK
+// stay on the screen; a text that fits is shown whole and as typed, markup included.
+TEST(ErrorReport, ElidesAQuotedTextTooWideForTheScreen) {
+  const QString tail = QStringLiteral("' is not a valid floating point value.");
+  const QString longText = QLatin1Char('\'') + QString(99'999, QLatin1Char('0')) + QStringLiteral("4") + tail;
+  const ShownBox elided = Show(MakeErrorBox(QStringLiteral("kelvor"), longText.chopped(1)));
+  EXPECT_TRUE(elided.fitsTheScreen);
+  EXPECT_TRUE(elided.text.startsWith(QStringLiteral("'000"))) << elided.text.left(20).toStdString();
+  EXPECT_TRUE(elided.text.endsWith(QStringLiteral("04") + tail)) << elided.text.right(60).toStdString();
+  EXPECT_TRUE(elided.text.contains(QChar(0x2026)));  // the ellipsis
+  EXPECT_LT(elided.text.size(), 1000);
+
+  const QString shortText = QStringLiteral("'<b>1</b> 2' is not a valid floating point value.");
+  const ShownBox whole = Show(MakeErrorBox(QStringLiteral("kelvor"), shortText.chopped(1)));
+  EXPECT_TRUE(whole.fitsTheScreen);
+  EXPECT_EQ(whole.text, shortText);
+  EXPECT_EQ(whole.format, Qt::PlainText);
 }
 
 TEST(ApplicationTitle, IsTheProgramFileNameCutAtItsFirstFullStop) {

@@ -1,6 +1,7 @@
 # Sourced by the scripts that drive the real window: starts a private X server with a window manager, as on a
 # desktop, and stops both on exit. The server runs with -noreset: otherwise it resets whenever its last client
-# leaves, and a client that connects just then is refused. Needs Xvfb, openbox, xdotool and xprop (scripts/setup installs them).
+# leaves, and a client that connects just then is refused. The screen is X_SCREEN_SIZE (1024x768 unless set).
+# Needs Xvfb, openbox, xdotool and xprop (scripts/setup installs them).
 
 x_session_missing() {
   local tool
@@ -32,7 +33,7 @@ x_session_start() {
     if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then break; fi
   done
   export DISPLAY=":${n}"
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -noreset >"${X_SERVER_LOG:-/dev/null}" 2>&1 &
+  Xvfb "$DISPLAY" -screen 0 "${X_SCREEN_SIZE:-1024x768}x24" -nolisten tcp -noreset >"${X_SERVER_LOG:-/dev/null}" 2>&1 &
   X_SERVER_PID=$!
   trap x_session_stop EXIT
   wait_for 100 xprop -root || { echo "the X server on $DISPLAY did not start"; exit 1; }
