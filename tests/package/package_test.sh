@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package, checked with Debian's own tools. One step a call:
 #   package_test.sh build <build folder> <cpack> <output folder>   makes kelvor_<version>_amd64.deb there
-#   package_test.sh lint <output folder>                          lintian finds no error in it
+#   package_test.sh lint <output folder>                          lintian finds no error in it, and AppStream
+#                                                                 finds the metadata's desktop entry and icon
 #   package_test.sh install <output folder> <built kelvor-calc>   installs it on this machine, checks what it
 #                                                                 installed, removes it and checks that nothing
 #                                                                 is left; exit 77 (skipped) when not root or
@@ -17,7 +18,7 @@ fail() {
 
 the_package() {
   local packages=("$1"/kelvor_*_amd64.deb)
-  [ "${#packages[@]}" -eq 1 ] && [ -f "${packages[0]}" ] || fail "expected one kelvor_*_amd64.deb in $1"
+  if [ "${#packages[@]}" -ne 1 ] || [ ! -f "${packages[0]}" ]; then fail "expected one kelvor_*_amd64.deb in $1"; fi
   echo "${packages[0]}"
 }
 
@@ -37,6 +38,12 @@ lint() {
   # Every tag down to the informational ones is shown; an error fails the test.
   lintian --allow-root --fail-on error --display-level '>=info' "$package"
   echo "lintian: no error in $(basename "$package")"
+  # The metadata against the files beside it: its launchable desktop entry and the icon that entry names.
+  local tree
+  tree=$(mktemp -d)
+  dpkg-deb -x "$package" "$tree"
+  appstreamcli validate-tree --no-net "$tree" || { rm -rf "$tree"; fail "appstreamcli validate-tree"; }
+  rm -rf "$tree"
 }
 
 installed() {
@@ -87,7 +94,7 @@ install_and_remove() {
   grep -q 'kelvor-calc - calculate a moving-magnet actuator from the command line' <<<"$page" ||
     fail "man kelvor-calc shows: $page"
   grep -q -- '--sweep NAME=FROM:TO:COUNT' <<<"$page" || fail "man kelvor-calc has no --sweep"
-  MANPAGER=cat man kelvor 2>/dev/null | grep -q 'kelvor - engineering calculator for moving-magnet actuators' ||
+  MANPAGER='cat' man kelvor 2>/dev/null | grep -q 'kelvor - engineering calculator for moving-magnet actuators' ||
     fail "man kelvor does not show the page"
 
   # The desktop entry, the AppStream data and the icons, where the desktop looks for them.
@@ -113,7 +120,7 @@ install_and_remove() {
   ! installed || fail "dpkg -r left kelvor installed"
   local path left=""
   while IFS= read -r path; do
-    [ -n "$path" ] && [ "$path" != /. ] || continue
+    if [ -z "$path" ] || [ "$path" = /. ]; then continue; fi
     if [ -d "$path" ]; then
       dpkg-query -S "$path" >/dev/null 2>&1 || left+=" $path"
     elif [ -e "$path" ] || [ -L "$path" ]; then
