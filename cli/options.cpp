@@ -172,7 +172,8 @@ std::string HelpText() {
   help += "  --full                      the results with 21 significant digits instead of four\n";
   help +=
       "  --jobs N                    threads for a sweep (1 to " + mostJobs + "; default: one per core)\n";
-  help += "  --help                      this text\n\n";
+  help += "  --help                      this text\n";
+  help += "  --version                   the program's version\n\n";
   help += "Exit status: 0 calculated (a sweep also when some of its points were not); 1 a broken rule;\n";
   help += "2 a text that is not a number, or a usage error; 3 a floating-point fault.\n";
   return help;

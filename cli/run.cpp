@@ -46,6 +46,10 @@ int RunKelvorCalc(std::span<const std::string_view> arguments, std::ostream& out
     out << HelpText();
     return ExitCalculated;
   }
+  if (std::ranges::find(arguments, std::string_view("--version")) != arguments.end()) {
+    out << "kelvor-calc " << KELVOR_VERSION << '\n';
+    return ExitCalculated;
+  }
   try {
     const CommandLine commandLine = ParseCommandLine(arguments);
     const Design design = ReadDesign(commandLine);

@@ -14,9 +14,9 @@ inline constexpr int ExitBadText = 2;        // the conversion message and a ful
 inline constexpr int ExitFloatingPoint = 3;  // the fault's message and a full stop
 
 // Runs the tool on `arguments` (the program's name left out): --help anywhere prints the help and nothing
-// else; otherwise all usage is checked, then the texts are read in the window's order, then the design is
-// checked and calculated, or the sweep run. Results go to `out`, errors to `err` with the window's texts.
-// Expects the calculation's floating-point mode on the calling thread.
+// else, and --version the version; otherwise all usage is checked, then the texts are read in the window's
+// order, then the design is checked and calculated, or the sweep run. Results go to `out`, errors to `err`
+// with the window's texts. Expects the calculation's floating-point mode on the calling thread.
 int RunKelvorCalc(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace kelvor::cli

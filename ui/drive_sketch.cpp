@@ -153,22 +153,44 @@ QImage DriveSketch() {
   return ToSixteenColours(image);
 }
 
-QImage ProgramIcon() {
-  QImage image = Canvas(32);
+QImage ProgramIcon(int size) {
+  const int scale = size / IconGrid;
+  auto cells = [scale](int left, int top, int width, int height) {
+    return QRect(left * scale, top * scale, width * scale, height * scale);
+  };
+  QImage image = Canvas(size);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(Grey));
+  QVector<QRect> coils;
   for (int top : {3, 17}) {  // the two coils, cut on both sides of the axis
-    painter.drawRect(3, top, 7, 12);
-    painter.drawRect(22, top, 7, 12);
+    coils << cells(3, top, 7, 12) << cells(22, top, 7, 12);
   }
+  for (const QRect& coil : coils) painter.drawRect(coil);
   painter.setBrush(QColor(Blue));
-  painter.drawRect(11, 12, 10, 3);
+  painter.drawRect(cells(11, 12, 10, 3));
   painter.setBrush(QColor(Maroon));
-  painter.drawRect(11, 15, 10, 3);
+  painter.drawRect(cells(11, 15, 10, 3));
   painter.setBrush(QColor(Black));
-  painter.drawRect(15, 1, 2, 30);
+  painter.drawRect(cells(15, 1, 2, 30));
+
+  if (scale > 1) {
+    // Each coil's cross-section outlined and crossed, kept inside its block.
+    const int line = scale / 2;
+    for (const QRect& coil : coils) {
+      painter.setClipRect(coil);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(Black));
+      painter.drawRect(coil.left(), coil.top(), coil.width(), line);
+      painter.drawRect(coil.left(), coil.bottom() + 1 - line, coil.width(), line);
+      painter.drawRect(coil.left(), coil.top(), line, coil.height());
+      painter.drawRect(coil.right() + 1 - line, coil.top(), line, coil.height());
+      painter.setPen(QPen(QColor(Black), line));
+      painter.drawLine(coil.topLeft(), coil.bottomRight());
+      painter.drawLine(coil.topRight(), coil.bottomLeft());
+    }
+  }
   painter.end();
   return ToSixteenColours(image);
 }

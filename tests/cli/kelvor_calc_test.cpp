@@ -140,6 +140,17 @@ TEST(KelvorCalc, HelpPrintsTheUsageAndTheInputs) {
   EXPECT_NE(run.out.find("  Lambda  0.6     Фактор упаковки Lambda (<1)\n"), std::string::npos) << run.out;
 }
 
+// The version is the project's, and like --help it stands before any other argument is read.
+TEST(KelvorCalc, VersionPrintsTheProjectsVersion) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--version"}, std::vector<std::string>{"D1=abc", "--bogus", "--version"}}) {
+    const test::ProgramRun run = KelvorCalc(arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "kelvor-calc " KELVOR_VERSION "\n");
+  }
+}
+
 // Nine points of dz, each row equal to the design run alone at the row's dz text, digit for digit.
 TEST(KelvorCalc, ASweepsRowsAreTheSingleRunsOfTheirPoints) {
   const test::ProgramRun sweep = KelvorCalc({"--sweep", "dz=-0.004:0.004:9", "--full"});
