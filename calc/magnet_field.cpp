@@ -132,17 +132,23 @@ inline long double RadialFieldKernel<Check>::ToBottom(const Height& height) cons
   }
 }
 
-// Sample i of a sheet added to that sheet's sum.
+// Sample i of a sheet: the distances from the point to the ends of the sheet's line at phi_i.
 template <class Check>
-inline long double RadialFieldKernel<Check>::AddSample(int i, Sheet sheet, const Radius& radius,
-                                                       const Height& height, long double sum) const {
+inline typename RadialFieldKernel<Check>::Distances RadialFieldKernel<Check>::SampleDistances(
+    int i, Sheet sheet, const Radius& radius, const Height& height) const {
   const long double squares = Squares(radius, sheet);
   const long double product = Product(radius, sheet);
   const long double q = Check::Step(squares - Check::Step(samples_.cosine[i] * product));
   const long double dHi = Check::Step(std::sqrt(Check::Step(q + ToTop(height))));
   const long double dLo = Check::Step(std::sqrt(Check::Step(q + ToBottom(height))));
-  const long double inverseHi = Check::Step(1 / dHi);
-  const long double inverseLo = Check::Step(1 / dLo);
+  return {dHi, dLo};
+}
+
+// Sample i's term added to its sheet's sum.
+template <class Check>
+inline long double RadialFieldKernel<Check>::AddSample(int i, Distances d, long double sum) const {
+  const long double inverseHi = Check::Step(1 / d.hi);
+  const long double inverseLo = Check::Step(1 / d.lo);
   return Check::Step(Check::Step(samples_.weight[i] * Check::Step(inverseHi - inverseLo)) + sum);
 }
 
@@ -153,15 +159,26 @@ std::array<long double, 2> RadialFieldKernel<Check>::SheetSums(const Radius& rad
   std::array<long double, 2> sum{};
   if constexpr (Check::ReusesTerms) {
     // Square roots and divisions are nearly all of the cost; each sample's are independent of the others',
-    // so the processor overlaps them, the more so with the two sheets side by side.
+    // so the processor overlaps them, the more so with a ring's two sheets side by side: both sheets'
+    // distances, then both sums.
     for (int i = 0; i < FieldAngleSamples; ++i) {
-      sum[Outer] = AddSample(i, Outer, radius, height, sum[Outer]);
-      if constexpr (Ring) sum[Bore] = AddSample(i, Bore, radius, height, sum[Bore]);
+      const Distances outer = SampleDistances(i, Outer, radius, height);
+      if constexpr (Ring) {
+        const Distances bore = SampleDistances(i, Bore, radius, height);
+        sum[Outer] = AddSample(i, outer, sum[Outer]);
+        sum[Bore] = AddSample(i, bore, sum[Bore]);
+      } else {
+        sum[Outer] = AddSample(i, outer, sum[Outer]);
+      }
     }
   } else {
-    for (int i = 0; i < FieldAngleSamples; ++i) sum[Outer] = AddSample(i, Outer, radius, height, sum[Outer]);
+    for (int i = 0; i < FieldAngleSamples; ++i) {
+      sum[Outer] = AddSample(i, SampleDistances(i, Outer, radius, height), sum[Outer]);
+    }
     if constexpr (Ring) {
-      for (int i = 0; i < FieldAngleSamples; ++i) sum[Bore] = AddSample(i, Bore, radius, height, sum[Bore]);
+      for (int i = 0; i < FieldAngleSamples; ++i) {
+        sum[Bore] = AddSample(i, SampleDistances(i, Bore, radius, height), sum[Bore]);
+      }
     }
   }
   return sum;

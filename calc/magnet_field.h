@@ -98,8 +98,11 @@ class RadialFieldKernel {
   long double Product(const Radius& radius, Sheet sheet) const;
   long double ToTop(const Height& height) const;
   long double ToBottom(const Height& height) const;
-  long double AddSample(int i, Sheet sheet, const Radius& radius, const Height& height,
-                        long double sum) const;
+  struct Distances {
+    long double hi, lo;
+  };
+  Distances SampleDistances(int i, Sheet sheet, const Radius& radius, const Height& height) const;
+  long double AddSample(int i, Distances d, long double sum) const;
   template <bool Ring>
   std::array<long double, 2> SheetSums(const Radius& radius, const Height& height) const;
 
