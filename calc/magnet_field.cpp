@@ -57,6 +57,17 @@ long double SquareToBottom(long double h, long double z) {
   return Check::Step(bottom * bottom);
 }
 
+// A term a sample needs of its point: with FlagsAtEnd the one made once for the point's radius or height,
+// with EveryStep the one `make` makes here, in its place among the sample's operations.
+template <class Check, class Make>
+long double MadeOnceOrHere(long double madeOnce, Make make) {
+  if constexpr (Check::ReusesTerms) {
+    return madeOnce;
+  } else {
+    return make();
+  }
+}
+
 }  // namespace
 
 template <class Check>
@@ -93,54 +104,24 @@ typename RadialFieldKernel<Check>::Height RadialFieldKernel<Check>::AtHeight(lon
   return height;
 }
 
-// The terms a sample needs of its point: FlagsAtEnd reads the one made for the point's radius or height,
-// EveryStep makes it here, in its place among the sample's operations. These and AddSample are inline so
-// that the sample loop makes no call.
-template <class Check>
-inline long double RadialFieldKernel<Check>::Squares(const Radius& radius, Sheet sheet) const {
-  if constexpr (Check::ReusesTerms) {
-    return radius.sheet[sheet].squares;
-  } else {
-    return SquaresAt<Check>(radius.r, diameter_[sheet]);
-  }
-}
-
-template <class Check>
-inline long double RadialFieldKernel<Check>::Product(const Radius& radius, Sheet sheet) const {
-  if constexpr (Check::ReusesTerms) {
-    return radius.sheet[sheet].product;
-  } else {
-    return ProductAt<Check>(radius.r, diameter_[sheet]);
-  }
-}
-
-template <class Check>
-inline long double RadialFieldKernel<Check>::ToTop(const Height& height) const {
-  if constexpr (Check::ReusesTerms) {
-    return height.toTop;
-  } else {
-    return SquareToTop<Check>(h_, height.z);
-  }
-}
-
-template <class Check>
-inline long double RadialFieldKernel<Check>::ToBottom(const Height& height) const {
-  if constexpr (Check::ReusesTerms) {
-    return height.toBottom;
-  } else {
-    return SquareToBottom<Check>(h_, height.z);
-  }
-}
-
-// Sample i of a sheet: the distances from the point to the ends of the sheet's line at phi_i.
+// Sample i of a sheet: the distances from the point to the ends of the sheet's line at phi_i. This and
+// AddSample are inline so that the sample loop makes no call.
 template <class Check>
 inline typename RadialFieldKernel<Check>::Distances RadialFieldKernel<Check>::SampleDistances(
     int i, Sheet sheet, const Radius& radius, const Height& height) const {
-  const long double squares = Squares(radius, sheet);
-  const long double product = Product(radius, sheet);
+  const long double D = diameter_[sheet];
+  const SheetTerms& terms = radius.sheet[sheet];
+  const long double squares =
+      MadeOnceOrHere<Check>(terms.squares, [&] { return SquaresAt<Check>(radius.r, D); });
+  const long double product =
+      MadeOnceOrHere<Check>(terms.product, [&] { return ProductAt<Check>(radius.r, D); });
   const long double q = Check::Step(squares - Check::Step(samples_.cosine[i] * product));
-  const long double dHi = Check::Step(std::sqrt(Check::Step(q + ToTop(height))));
-  const long double dLo = Check::Step(std::sqrt(Check::Step(q + ToBottom(height))));
+  const long double toTop =
+      MadeOnceOrHere<Check>(height.toTop, [&] { return SquareToTop<Check>(h_, height.z); });
+  const long double dHi = Check::Step(std::sqrt(Check::Step(q + toTop)));
+  const long double toBottom =
+      MadeOnceOrHere<Check>(height.toBottom, [&] { return SquareToBottom<Check>(h_, height.z); });
+  const long double dLo = Check::Step(std::sqrt(Check::Step(q + toBottom)));
   return {dHi, dLo};
 }
 

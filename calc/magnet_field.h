@@ -94,10 +94,6 @@ class RadialFieldKernel {
   long double Field(const Radius& radius, const Height& height) const;
 
  private:
-  long double Squares(const Radius& radius, Sheet sheet) const;
-  long double Product(const Radius& radius, Sheet sheet) const;
-  long double ToTop(const Height& height) const;
-  long double ToBottom(const Height& height) const;
   struct Distances {
     long double hi, lo;
   };
