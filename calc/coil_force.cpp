@@ -66,6 +66,8 @@ long double CoilSum(const RadialFieldKernel<Check>& field, const Columns<Check>&
   return sum;
 }
 
+// F = (((2 PiApprox) turns) current / ((R2 - R1) H)) (S1 + S2), every step in the order written. R2 - R1 and
+// s 0.5 are made once, at their first place; making them again could not fault.
 template <class Check>
 long double ForceOf(const DriveParameters& p, long double turns, long double current) {
   const RadialFieldKernel<Check> field(p, p.Br);

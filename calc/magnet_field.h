@@ -54,8 +54,8 @@ struct FlagsAtEnd {
   static long double Step(long double value) noexcept { return value; }
 };
 
-// EveryStep checks each operation as it is made and makes every value where the formulas write it, again
-// at each use, so the first fault in the written order is the one thrown.
+// EveryStep checks each operation as it is made and makes every value at its place in the written order,
+// again at each use unless it was checked there already, so the first fault in that order is the one thrown.
 struct EveryStep {
   static constexpr bool ReusesTerms = false;
   static long double Step(long double value) { return Checked(value); }
