@@ -27,9 +27,4 @@ inline constexpr long double ForceGridFraction = 0.01999999999999999999959342L;
 // so no infinity or NaN is ever returned.
 long double CoilForce(const DriveParameters& p, long double turns, long double current);
 
-// The same value, bit for bit, computed the slow way: every operation in the order written, the field by
-// MagnetRadialFieldStepByStep, each step checked as it is made (from cleared flags). It is the path that
-// names the first fault.
-long double CoilForceStepByStep(const DriveParameters& p, long double turns, long double current);
-
 }  // namespace kelvor

@@ -2,62 +2,24 @@
 
 #include <cmath>
 
-#include "calc/fault_check.h"
-
 namespace kelvor {
+
+struct AngleSampleTable {
+  std::array<long double, FieldAngleSamples> cosine;
+  std::array<long double, FieldAngleSamples> weight;
+};
 
 namespace {
 
-// One sheet's sum, each operation a checked step in the order of the formula.
-long double SheetSumStepByStep(long double D, long double h, long double r, long double z) {
-  long double sum = 0;
-  for (int i = 0; i < FieldAngleSamples; ++i) {
-    const long double phi = Checked(Checked(Checked((i + 0.5L) * 2) * PiApprox) * OneSixtieth);
-    const long double c = Checked(std::cos(phi));
-    const long double rr = Checked(r * r);
-    const long double DD = Checked(D * D);
-    const long double squares = Checked(rr + Checked(DD * 0.25L));
-    const long double rD = Checked(r * D);
-    const long double q = Checked(squares - Checked(c * rD));
-    const long double top = Checked(Checked(h * 0.5L) - z);
-    const long double dHi = Checked(std::sqrt(Checked(q + Checked(top * top))));
-    const long double bottom = Checked(Checked(h * 0.5L) + z);
-    const long double dLo = Checked(std::sqrt(Checked(q + Checked(bottom * bottom))));
-    const long double weight = Checked(c * FieldAngleStep);
-    const long double inverseHi = Checked(1 / dHi);
-    const long double inverseLo = Checked(1 / dLo);
-    sum = Checked(Checked(weight * Checked(inverseHi - inverseLo)) + sum);
-  }
-  return sum;
-}
-
-}  // namespace
-
-long double MagnetRadialFieldStepByStep(const DriveParameters& p, long double r, long double z,
-                                        long double Br) {
-  ClearFaultsBefore(r, z, Br);
-  const long double outer = SheetSumStepByStep(p.D2, p.h, r, z);
-  const long double bore = p.D1 > 0 ? SheetSumStepByStep(p.D1, p.h, r, z) : 0;
-  const long double outerTerm = Checked(p.D2 * outer);
-  const long double difference = Checked(outerTerm - Checked(p.D1 * bore));
-  return Checked(difference * Checked(Br * FieldScale));
-}
-
-long double MagnetRadialField(const DriveParameters& p, long double r, long double z, long double Br) {
-  ClearFaultsBefore(r, z, Br);
-  const RadialFieldSweep sweep(p, Br);
-  const long double field = sweep.Field(sweep.AtRadius(r), sweep.AtHeight(z));
-  if (!FaultRaised(field)) return field;
-  return MagnetRadialFieldStepByStep(p, r, z, Br);
-}
-
-const RadialFieldSweep::Samples& RadialFieldSweep::AngleSamples() {
-  static const Samples samples = [] {
-    Samples built{};
+// The sample angles, cosines and weights come from constants alone and cannot fault, so both policies take
+// them from this table.
+const AngleSampleTable& AngleSamples() {
+  static const AngleSampleTable samples = [] {
+    AngleSampleTable built{};
     for (int i = 0; i < FieldAngleSamples; ++i) {
       long double phi = ((i + 0.5L) * 2) * PiApprox * OneSixtieth;
-      // The library's cosine at run time, the one the step-by-step path calls, never the compiler's own
-      // folding of a constant argument, which rounds correctly and so may differ in the last bit.
+      // The library's cosine at run time, never the compiler's own folding of a constant argument, which
+      // rounds correctly and so may differ from it in the last bit.
       asm volatile("" : "+m"(phi));
       built.cosine[i] = std::cos(phi);
       built.weight[i] = built.cosine[i] * FieldAngleStep;
@@ -67,55 +29,170 @@ const RadialFieldSweep::Samples& RadialFieldSweep::AngleSamples() {
   return samples;
 }
 
-RadialFieldSweep::RadialFieldSweep(const DriveParameters& p, long double Br)
-    : samples_(AngleSamples()), D1_(p.D1), D2_(p.D2), h_(p.h), ring_(p.D1 > 0), scaledBr_(Br * FieldScale) {}
+// r r + (D D) 0.25
+template <class Check>
+long double SquaresAt(long double r, long double D) {
+  const long double rr = Check::Step(r * r);
+  const long double DD = Check::Step(D * D);
+  return Check::Step(rr + Check::Step(DD * 0.25L));
+}
 
-RadialFieldSweep::Radius RadialFieldSweep::AtRadius(long double r) const {
+// r D
+template <class Check>
+long double ProductAt(long double r, long double D) {
+  return Check::Step(r * D);
+}
+
+// (h 0.5 - z)^2
+template <class Check>
+long double SquareToTop(long double h, long double z) {
+  const long double top = Check::Step(Check::Step(h * 0.5L) - z);
+  return Check::Step(top * top);
+}
+
+// (h 0.5 + z)^2
+template <class Check>
+long double SquareToBottom(long double h, long double z) {
+  const long double bottom = Check::Step(Check::Step(h * 0.5L) + z);
+  return Check::Step(bottom * bottom);
+}
+
+// A term a sample needs of its point: with FlagsAtEnd the one made once for the point's radius or height,
+// with EveryStep the one `make` makes here, in its place among the sample's operations.
+template <class Check, class Make>
+long double MadeOnceOrHere(long double madeOnce, Make make) {
+  if constexpr (Check::ReusesTerms) {
+    return madeOnce;
+  } else {
+    return make();
+  }
+}
+
+}  // namespace
+
+template <class Check>
+RadialFieldKernel<Check>::RadialFieldKernel(const DriveParameters& p, long double Br)
+    : samples_(AngleSamples()),
+      diameter_{p.D2, p.D1},
+      h_(p.h),
+      ring_(p.D1 > 0),
+      // Written last, made first: the scale is below 1, so this step cannot fault.
+      scaledBr_(Check::Step(Br * FieldScale)) {}
+
+template <class Check>
+typename RadialFieldKernel<Check>::Radius RadialFieldKernel<Check>::AtRadius(long double r) const {
   Radius radius;
-  const long double rr = r * r;
-  radius.outerSquares = rr + (D2_ * D2_) * 0.25L;
-  radius.outerProduct = r * D2_;
-  if (ring_) {
-    radius.boreSquares = rr + (D1_ * D1_) * 0.25L;
-    radius.boreProduct = r * D1_;
+  radius.r = r;
+  if constexpr (Check::ReusesTerms) {
+    const int sheets = ring_ ? 2 : 1;
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+      radius.sheet[sheet].squares = SquaresAt<Check>(r, diameter_[sheet]);
+      radius.sheet[sheet].product = ProductAt<Check>(r, diameter_[sheet]);
+    }
   }
   return radius;
 }
 
-RadialFieldSweep::Height RadialFieldSweep::AtHeight(long double z) const {
-  const long double top = h_ * 0.5L - z;
-  const long double bottom = h_ * 0.5L + z;
-  return {top * top, bottom * bottom};
+template <class Check>
+typename RadialFieldKernel<Check>::Height RadialFieldKernel<Check>::AtHeight(long double z) const {
+  Height height;
+  height.z = z;
+  if constexpr (Check::ReusesTerms) {
+    height.toTop = SquareToTop<Check>(h_, z);
+    height.toBottom = SquareToBottom<Check>(h_, z);
+  }
+  return height;
 }
 
-long double RadialFieldSweep::Field(const Radius& radius, const Height& height) const {
-  // Square roots and divisions are nearly all of the cost; each sample's are independent of the others', so
-  // the processor overlaps them, and for a ring the two sheets run side by side. Each sum keeps its own
-  // order.
-  const auto& cosine = samples_.cosine;
-  const auto& weight = samples_.weight;
-  long double outer = 0;
-  long double bore = 0;
-  if (ring_) {
+// Sample i of a sheet: the distances from the point to the ends of the sheet's line at phi_i. This and
+// AddSample are inline so that the sample loop makes no call.
+template <class Check>
+inline typename RadialFieldKernel<Check>::Distances RadialFieldKernel<Check>::SampleDistances(
+    int i, Sheet sheet, const Radius& radius, const Height& height) const {
+  const long double D = diameter_[sheet];
+  const SheetTerms& terms = radius.sheet[sheet];
+  const long double squares =
+      MadeOnceOrHere<Check>(terms.squares, [&] { return SquaresAt<Check>(radius.r, D); });
+  const long double product =
+      MadeOnceOrHere<Check>(terms.product, [&] { return ProductAt<Check>(radius.r, D); });
+  const long double q = Check::Step(squares - Check::Step(samples_.cosine[i] * product));
+  const long double toTop =
+      MadeOnceOrHere<Check>(height.toTop, [&] { return SquareToTop<Check>(h_, height.z); });
+  const long double dHi = Check::Step(std::sqrt(Check::Step(q + toTop)));
+  const long double toBottom =
+      MadeOnceOrHere<Check>(height.toBottom, [&] { return SquareToBottom<Check>(h_, height.z); });
+  const long double dLo = Check::Step(std::sqrt(Check::Step(q + toBottom)));
+  return {dHi, dLo};
+}
+
+// Sample i's term added to its sheet's sum.
+template <class Check>
+inline long double RadialFieldKernel<Check>::AddSample(int i, Distances d, long double sum) const {
+  const long double inverseHi = Check::Step(1 / d.hi);
+  const long double inverseLo = Check::Step(1 / d.lo);
+  return Check::Step(Check::Step(samples_.weight[i] * Check::Step(inverseHi - inverseLo)) + sum);
+}
+
+template <class Check>
+template <bool Ring>
+std::array<long double, 2> RadialFieldKernel<Check>::SheetSums(const Radius& radius,
+                                                               const Height& height) const {
+  std::array<long double, 2> sum{};
+  if constexpr (Check::ReusesTerms) {
+    // Square roots and divisions are nearly all of the cost; each sample's are independent of the others',
+    // so the processor overlaps them, the more so with a ring's two sheets side by side: both sheets'
+    // distances, then both sums.
     for (int i = 0; i < FieldAngleSamples; ++i) {
-      const long double qOuter = radius.outerSquares - cosine[i] * radius.outerProduct;
-      const long double qBore = radius.boreSquares - cosine[i] * radius.boreProduct;
-      const long double outerHi = std::sqrt(qOuter + height.toTop);
-      const long double outerLo = std::sqrt(qOuter + height.toBottom);
-      const long double boreHi = std::sqrt(qBore + height.toTop);
-      const long double boreLo = std::sqrt(qBore + height.toBottom);
-      outer = weight[i] * (1 / outerHi - 1 / outerLo) + outer;
-      bore = weight[i] * (1 / boreHi - 1 / boreLo) + bore;
+      const Distances outer = SampleDistances(i, Outer, radius, height);
+      if constexpr (Ring) {
+        const Distances bore = SampleDistances(i, Bore, radius, height);
+        sum[Outer] = AddSample(i, outer, sum[Outer]);
+        sum[Bore] = AddSample(i, bore, sum[Bore]);
+      } else {
+        sum[Outer] = AddSample(i, outer, sum[Outer]);
+      }
     }
   } else {
     for (int i = 0; i < FieldAngleSamples; ++i) {
-      const long double q = radius.outerSquares - cosine[i] * radius.outerProduct;
-      const long double dHi = std::sqrt(q + height.toTop);
-      const long double dLo = std::sqrt(q + height.toBottom);
-      outer = weight[i] * (1 / dHi - 1 / dLo) + outer;
+      sum[Outer] = AddSample(i, SampleDistances(i, Outer, radius, height), sum[Outer]);
+    }
+    if constexpr (Ring) {
+      for (int i = 0; i < FieldAngleSamples; ++i) {
+        sum[Bore] = AddSample(i, SampleDistances(i, Bore, radius, height), sum[Bore]);
+      }
     }
   }
-  return (D2_ * outer - D1_ * bore) * scaledBr_;
+  return sum;
+}
+
+template <class Check>
+long double RadialFieldKernel<Check>::Field(const Radius& radius, const Height& height) const {
+  const std::array<long double, 2> sum =
+      ring_ ? SheetSums<true>(radius, height) : SheetSums<false>(radius, height);
+  const long double outerTerm = Check::Step(diameter_[Outer] * sum[Outer]);
+  const long double difference = Check::Step(outerTerm - Check::Step(diameter_[Bore] * sum[Bore]));
+  return Check::Step(difference * scaledBr_);
+}
+
+template class RadialFieldKernel<FlagsAtEnd>;
+template class RadialFieldKernel<EveryStep>;
+
+namespace {
+
+template <class Check>
+long double FieldAtPoint(const DriveParameters& p, long double r, long double z, long double Br) {
+  const RadialFieldKernel<Check> kernel(p, Br);
+  return kernel.Field(kernel.AtRadius(r), kernel.AtHeight(z));
+}
+
+}  // namespace
+
+long double MagnetRadialField(const DriveParameters& p, long double r, long double z, long double Br) {
+  ClearFaultsBefore(r, z, Br);
+  const long double field = FieldAtPoint<FlagsAtEnd>(p, r, z, Br);
+  if (!FaultRaised(field)) return field;
+  ClearFaultsBefore(r, z, Br);
+  return FieldAtPoint<EveryStep>(p, r, z, Br);
 }
 
 }  // namespace kelvor

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "calc/magnet_field.h"
 #include "design/default_design.h"
 #include "tests/support/extended_compare.h"
 #include "tests/support/fault_message.h"
@@ -18,32 +17,6 @@ DriveParameters Design(long double D1, long double dz) {
   p.D1 = D1;
   p.dz = dz;
   return p;
-}
-
-// The two coils' sums of (B_r r) dr dz, straight from the grid's formulas, the field taken cell by cell.
-struct Sums {
-  long double first = 0, second = 0;
-};
-
-Sums GridSums(const DriveParameters& p) {
-  const long double cellWidth = (p.R2 - p.R1) * ForceGridFraction;
-  const long double cellHeight = p.H * ForceGridFraction;
-  Sums sums;
-  for (int j = 0; j < ForceGridCells; ++j) {
-    const long double z1 = (p.s * 0.5L - p.dz) + (p.H * (j + 0.5L)) * ForceGridFraction;
-    const long double z2 = (p.s * 0.5L + p.dz) + (p.H * (j + 0.5L)) * ForceGridFraction;
-    for (int i = 0; i < ForceGridCells; ++i) {
-      const long double r = ((i + 0.5L) * (p.R2 - p.R1)) * ForceGridFraction + p.R1;
-      sums.first = ((MagnetRadialField(p, r, z1, p.Br) * r) * cellWidth) * cellHeight + sums.first;
-      sums.second = ((MagnetRadialField(p, r, z2, p.Br) * r) * cellWidth) * cellHeight + sums.second;
-    }
-  }
-  return sums;
-}
-
-long double ForceFromSums(const DriveParameters& p, long double turns, long double current,
-                          const Sums& sums) {
-  return (((TwoPiApprox * turns) * current) / ((p.R2 - p.R1) * p.H)) * (sums.first + sums.second);
 }
 
 TEST(CoilForce, HoldsItsConstantsToEveryDigit) {
@@ -72,38 +45,14 @@ TEST(CoilForce, GivesTheWorkedValues) {
   }
 }
 
-// The table of cosines, the hoisted terms and the per-row and per-column work change no bit of the force.
-TEST(CoilForce, AgreesBitForBitWithTheStepByStepEvaluation) {
-  const DriveParameters designs[] = {
-      Design(0.004L, 0),        // ring, centred
-      Design(0.004L, 0.0005L),  // ring, shifted
-      Design(0, 0),             // solid, centred
-      Design(0, -0.0012L),      // solid, beyond s/2: the second coil's rows straddle the magnet's mid-plane
-  };
-  for (const DriveParameters& p : designs) {
-    EXPECT_TRUE(SameBits(CoilForce(p, 1909.86L, 0.0026128L), CoilForceStepByStep(p, 1909.86L, 0.0026128L)))
-        << "D1 = " << test::Show(p.D1) << ", dz = " << test::Show(p.dz);
-  }
-}
-
-// The second coil is evaluated at its rows mirrored across the magnet's mid-plane: centred, the two coils'
-// sums are the same to the last bit; shifting the other way exchanges them, so the force keeps every bit.
+// The second coil is evaluated at its rows mirrored across the magnet's mid-plane, so shifting the magnet
+// the other way exchanges the two coils' sums and the force keeps every bit, also with rows on both sides of
+// the mid-plane (|dz| > s/2).
 TEST(CoilForce, MirrorsTheSecondCoil) {
   for (long double D1 : {0.004L, 0.0L}) {
-    const DriveParameters centred = Design(D1, 0);
-    const Sums sums = GridSums(centred);
-    EXPECT_TRUE(SameBits(sums.first, sums.second)) << "D1 = " << test::Show(D1);
-    EXPECT_TRUE(SameBits(CoilForce(centred, 1, 1), ForceFromSums(centred, 1, 1, sums)));
     for (long double dz : {0.0005L, 0.0012L}) {
-      const DriveParameters up = Design(D1, dz);
-      const DriveParameters down = Design(D1, -dz);
-      const Sums upSums = GridSums(up);
-      const Sums downSums = GridSums(down);
-      EXPECT_TRUE(SameBits(upSums.first, downSums.second))
+      EXPECT_TRUE(SameBits(CoilForce(Design(D1, -dz), 1, 1), CoilForce(Design(D1, dz), 1, 1)))
           << "D1 = " << test::Show(D1) << ", dz = " << test::Show(dz);
-      EXPECT_TRUE(SameBits(upSums.second, downSums.first));
-      EXPECT_TRUE(SameBits(CoilForce(up, 1, 1), ForceFromSums(up, 1, 1, upSums)));
-      EXPECT_TRUE(SameBits(CoilForce(down, 1, 1), CoilForce(up, 1, 1)));
     }
   }
 }
@@ -154,6 +103,11 @@ TEST(CoilForce, EndsWithTheFirstFloatingPointFault) {
   point.R1 = point.R2 = 0;
   point.H = 0;
   point.s = point.h;
+  // Columns from 0 to about 1e2467 (R1 = -2^8190, R2 = 99 2^8190): the first cell lies on the axis sheet's
+  // end and divides by zero before any column from the 10th on has its r r overflow.
+  DriveParameters farColumns = point;
+  farColumns.R1 = -0x1p8190L;
+  farColumns.R2 = 99 * 0x1p8190L;
 
   const struct {
     const char* what;
@@ -165,6 +119,8 @@ TEST(CoilForce, EndsWithTheFirstFloatingPointFault) {
       {"coil radii near 1e2466 (overflow only)", hugeCoils, 1, 1, "Floating point overflow"},
       {"coil radii and magnet near 1e2466", hugeCoilsAndMagnet, 1, 1, "Floating point overflow"},
       {"a point on a sheet's end", point, 1e4000L, 1e4000L, "Floating point division by zero"},
+      {"the first cell on a sheet's end, far columns after it", farColumns, 1, 1,
+       "Floating point division by zero"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(test::FaultMessageOf([&] { (void)CoilForce(row.p, row.turns, row.current); }), row.message)

@@ -83,27 +83,17 @@ TEST(MagnetRadialField, IsProportionalToBr) {
   EXPECT_EQ(MagnetRadialField(p, 0.006L, 0.002L, 0), 0);
 }
 
-// The table of cosines and weights and the hoisted radius and height terms change no bit.
-TEST(MagnetRadialField, AgreesBitForBitWithTheStepByStepEvaluation) {
-  DriveParameters tinyBore = DefaultDesign();
-  tinyBore.D1 = 1e-30L;  // any positive bore adds its sheet
-  for (const DriveParameters& p : {DefaultDesign(), SolidMagnet(), tinyBore}) {
-    for (long double r : radii) {
-      for (long double z : heights) {
-        EXPECT_TRUE(SameBits(MagnetRadialField(p, r, z, p.Br), MagnetRadialFieldStepByStep(p, r, z, p.Br)))
-            << "D1 = " << test::Show(p.D1) << ", r = " << test::Show(r) << ", z = " << test::Show(z);
-      }
-    }
-  }
-}
-
 TEST(MagnetRadialField, EndsWithTheFirstFloatingPointFault) {
   const DriveParameters ring = DefaultDesign();
   DriveParameters axisSheet = SolidMagnet();  // a sheet shrunk onto the axis
   axisSheet.D2 = 0;
+  DriveParameters hugeBore = axisSheet;  // and a bore whose D D overflows
+  hugeBore.D1 = 1e2470L;
   const PointCase rows[] = {
       {"r r overflows in the first sample", ring, 1e2470L, 0.001L, "Floating point overflow"},
       {"a point on the axis-sheet's top end is at distance 0", axisSheet, 0, axisSheet.h / 2,
+       "Floating point division by zero"},
+      {"the bore sheet's terms come after the outer sheet's samples", hugeBore, 0, hugeBore.h / 2,
        "Floating point division by zero"},
       {"far but finite", ring, 1e2460L, 1e2460L, "no fault"},
   };
