@@ -1,15 +1,11 @@
 #include "cli/exact_columns.h"
 
-#include <algorithm>
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <cmath>
-#include <system_error>
-#include <thread>
 
-#include "calc/fault_check.h"
 #include "calc/operating_point.h"
+#include "cli/parallel_for.h"
 
 namespace kelvor::cli {
 namespace {
@@ -118,25 +114,11 @@ std::vector<std::string> SweepExactCells(const DriveParameters& base, long doubl
                                          std::span<const DesignOutcome> outcomes, unsigned jobs,
                                          Notation notation) {
   std::vector<std::string> cells(points.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    SetCalculationFloatingPointMode();
-    for (std::size_t i = next++; i < points.size(); i = next++) {
-      DriveParameters p = base;
-      p.*field = points[i];
-      cells[i] = ExactCells(outcomes[i].results, ExactReference(p, outcomes[i]), notation);
-    }
-  };
-  const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(points.size(), 1));
-  {
-    std::vector<std::jthread> helpers;
-    try {
-      while (helpers.size() + 1 < threads) helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      // Fewer threads than asked for share the points all the same.
-    }
-    work();
-  }  // every helper has joined
+  ParallelFor(points.size(), jobs, [&](std::size_t i) {
+    DriveParameters p = base;
+    p.*field = points[i];
+    cells[i] = ExactCells(outcomes[i].results, ExactReference(p, outcomes[i]), notation);
+  });
   return cells;
 }
 

@@ -16,6 +16,9 @@
 
 namespace kelvor::reference {
 
+// The relative tolerance of the references: each value is converged to well within 1e-6 of itself.
+inline constexpr long double ReferenceTolerance = 1e-8L;
+
 struct QuadratureResult {
   long double value = 0;
   long double error = 0;     // the summed error estimates

@@ -13,9 +13,6 @@
 
 namespace kelvor::reference {
 
-// The relative tolerance of the references: each value is converged to well within 1e-6 of itself.
-inline constexpr long double ReferenceTolerance = 1e-8L;
-
 struct ForceReference {
   long double F = 0;          // N
   long double error = 0;      // the quadrature's estimate of the error of F, N

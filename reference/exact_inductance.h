@@ -16,7 +16,7 @@
 // r2)^2. What remains is an integral over the two radii, symmetric in them and taken on the triangle r2 < r1
 // with the diagonal, where the integrand has a (r1 - r2)^2 ln|r1 - r2| kink, as its edge.
 
-#include "reference/exact_force.h"
+#include "reference/adaptive_quadrature.h"
 
 namespace kelvor::reference {
 
