@@ -28,9 +28,10 @@ struct HeightTerm {
 // 2 n points, n doubled from 16 until two successive values differ by less than 1e-14 of the value, or by
 // less than the rounding of the sum: 64 units in the last place of the summed magnitudes of the terms, whose
 // cancellation (a second difference, for the mutual inductance) can leave that as the floor. The integrand is
-// even in phi, so the half turn 0..pi is sampled.
+// even in phi, so the half turn 0..pi is sampled. The rule converges at the rate exp(-n zeta / r) or so, so a
+// gap or height far below the radii needs many points; past 2^16 the tally is marked as not converged.
 long double AngularIntegral(long double r1, long double r2, std::span<const HeightTerm> terms,
-                            long long& count) {
+                            InductanceReference& tally) {
   const long double rr = r1 * r1 + r2 * r2;
   const long double twice = 2 * r1 * r2;
   long double sum = 0, magnitude = 0;  // of the samples so far, and of their terms
@@ -43,7 +44,7 @@ long double AngularIntegral(long double r1, long double r2, std::span<const Heig
       value += part;
       size += std::fabs(part);
     }
-    ++count;
+    ++tally.evaluations;
     sum += weight * c * value;
     magnitude += weight * std::fabs(c) * size;
   };
@@ -52,7 +53,7 @@ long double AngularIntegral(long double r1, long double r2, std::span<const Heig
   sample(Pi, 0.5L);
   int n = 1;
   long double previous = sum * 2 * Pi;
-  for (int step = 0; step < 12; ++step) {
+  for (int step = 0; step < 16; ++step) {
     // Doubling n adds the odd multiples of pi/(2n).
     for (int j = 1; j < 2 * n; j += 2) sample(Pi * j / (2 * n), 1);
     n *= 2;
@@ -63,6 +64,7 @@ long double AngularIntegral(long double r1, long double r2, std::span<const Heig
       return current;
     previous = current;
   }
+  tally.converged = false;
   return previous;
 }
 
@@ -84,7 +86,7 @@ long double CosineWeightedDistance(long double r1, long double r2) {
 }
 
 // The integral of f(r1, r2) over the square R1..R2 squared, for f symmetric in r1 and r2: twice the triangle
-// r2 < r1.
+// r2 < r1. The kernel counts its evaluations in the result, and marks it when one of them did not converge.
 template <typename Kernel>
 InductanceReference SquareIntegral(long double R1, long double R2, long double tolerance, Kernel&& kernel) {
   const QuadratureTolerance inner{tolerance / 10, 0, 4000};
@@ -94,7 +96,7 @@ InductanceReference SquareIntegral(long double R1, long double R2, long double t
   const QuadratureResult total = Integrate(
       [&](long double r1) {
         const QuadratureResult row =
-            Integrate([&](long double r2) { return kernel(r1, r2, result.evaluations); }, R1, r1, inner);
+            Integrate([&](long double r2) { return kernel(r1, r2, result); }, R1, r1, inner);
         result.converged = result.converged && row.converged;
         return row.value;
       },
@@ -119,10 +121,10 @@ InductanceReference ExactCoilInductance(long double R1, long double R2, long dou
   // the loops' mutual inductance.
   const HeightTerm terms[] = {{1, height}};
   InductanceReference result =
-      SquareIntegral(R1, R2, tolerance, [&](long double r1, long double r2, long long& count) {
+      SquareIntegral(R1, R2, tolerance, [&](long double r1, long double r2, InductanceReference& tally) {
         const long double ratio = r1 < r2 ? r1 / r2 : r2 / r1;
         const long double angular =
-            AngularIntegral(r1, r2, terms, count) + Pi * height * ratio + CosineWeightedDistance(r1, r2);
+            AngularIntegral(r1, r2, terms, tally) + Pi * height * ratio + CosineWeightedDistance(r1, r2);
         return r1 * r2 * angular;
       });
   const long double density = turns / ((R2 - R1) * height);
@@ -136,8 +138,8 @@ InductanceReference ExactMutualInductance(long double R1, long double R2, long d
   // parts cancel, (2H + gap) - 2 (H + gap) + gap being 0: the windings do not touch.
   const HeightTerm terms[] = {{1, 2 * H + gap}, {-2, H + gap}, {1, gap}};
   InductanceReference result =
-      SquareIntegral(R1, R2, tolerance, [&](long double r1, long double r2, long long& count) {
-        return r1 * r2 * AngularIntegral(r1, r2, terms, count);
+      SquareIntegral(R1, R2, tolerance, [&](long double r1, long double r2, InductanceReference& tally) {
+        return r1 * r2 * AngularIntegral(r1, r2, terms, tally);
       });
   const long double density = turns / ((R2 - R1) * H);
   Scale(result, Mu0 / 2 * density * density);
