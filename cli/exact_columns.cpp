@@ -101,7 +101,7 @@ std::string WithExactResults(const std::string& usual, const DriveParameters& p,
                              bool csv, Notation notation) {
   const std::optional<reference::DesignReference> exact = ExactReference(p, outcome);
   if (!csv) {
-    if (!exact) return usual + "No converged reference: the quadrature ran out of intervals.\n";
+    if (!exact) return usual + "No converged reference: the quadrature did not converge within its limits.\n";
     return usual + PlainExactLines(outcome.results, *exact, notation);
   }
   const std::size_t headerEnd = usual.find('\n') + 1;

@@ -24,39 +24,47 @@ struct HeightTerm {
   long double zeta;  // > 0
 };
 
-// The integral over 0..2pi of cos(phi) sum(weight g(zeta)) dphi at radii r1, r2, by the trapezoid rule on
-// 2 n points, n doubled from 16 until two successive values differ by less than 1e-14 of the value, or by
-// less than the rounding of the sum: 64 units in the last place of the summed magnitudes of the terms, whose
-// cancellation (a second difference, for the mutual inductance) can leave that as the floor. The integrand is
-// even in phi, so the half turn 0..pi is sampled. The rule converges at the rate exp(-n zeta / r) or so, so a
-// gap or height far below the radii needs many points; past 2^16 the tally is marked as not converged.
+// The integral over 0..2pi of cos(phi) sum(weight g(zeta)) dphi at radii r1, r2. The integrand is even in
+// phi, so the half turn 0..pi is integrated. It is periodic and analytic, so the trapezoid rule on n + 1
+// points converges geometrically, at a rate of about exp(-n zeta / r): n is doubled from 16 until two
+// successive values differ by less than 1e-14 of the value, or by less than the rounding of the sum (64 units
+// in the last place of the summed magnitudes of the terms, whose cancellation, a second difference for the
+// mutual inductance, can leave that as the floor). A height or gap far below the radii makes the integrand
+// peak sharply at phi = 0 when r1 is near r2; when 64 intervals are not enough, adaptive Gauss–Kronrod
+// quadrature, which halves its way into the peak, takes over.
 long double AngularIntegral(long double r1, long double r2, std::span<const HeightTerm> terms,
                             InductanceReference& tally) {
   const long double rr = r1 * r1 + r2 * r2;
   const long double twice = 2 * r1 * r2;
-  long double sum = 0, magnitude = 0;  // of the samples so far, and of their terms
-  auto sample = [&](long double phi, long double weight) {
+  struct Sample {
+    long double value = 0, magnitude = 0;  // cos(phi) sum(weight g), and the same of the terms' magnitudes
+  };
+  auto sample = [&](long double phi) {
     const long double c = std::cos(phi);
     const long double q = rr - twice * c;
-    long double value = 0, size = 0;
+    Sample s;
     for (const HeightTerm& term : terms) {
       const long double part = term.weight * Regular(term.zeta, q);
-      value += part;
-      size += std::fabs(part);
+      s.value += part;
+      s.magnitude += std::fabs(part);
     }
     ++tally.evaluations;
-    sum += weight * c * value;
-    magnitude += weight * std::fabs(c) * size;
+    s.value *= c;
+    s.magnitude *= std::fabs(c);
+    return s;
   };
+
   // Trapezoid sums on the half turn: the ends with weight 1/2, the points between with weight 1.
-  sample(0, 0.5L);
-  sample(Pi, 0.5L);
-  int n = 1;
+  const Sample start = sample(0), end = sample(Pi);
+  long double sum = (start.value + end.value) / 2, magnitude = (start.magnitude + end.magnitude) / 2;
   long double previous = sum * 2 * Pi;
-  for (int step = 0; step < 16; ++step) {
-    // Doubling n adds the odd multiples of pi/(2n).
-    for (int j = 1; j < 2 * n; j += 2) sample(Pi * j / (2 * n), 1);
-    n *= 2;
+  for (int n = 2; n <= 64; n *= 2) {
+    // Doubling the intervals adds the odd multiples of pi/n.
+    for (int j = 1; j < n; j += 2) {
+      const Sample s = sample(Pi * j / n);
+      sum += s.value;
+      magnitude += s.magnitude;
+    }
     const long double current = sum * (2 * Pi / n);
     const long double roundingFloor =
         64 * std::numeric_limits<long double>::epsilon() * magnitude * (2 * Pi / n);
@@ -64,8 +72,13 @@ long double AngularIntegral(long double r1, long double r2, std::span<const Heig
       return current;
     previous = current;
   }
-  tally.converged = false;
-  return previous;
+  // The same two criteria: 1e-13 of the integral of |f|, or the rounding floor of the terms (their integral
+  // over the half turn estimated by the last trapezoid sum).
+  const long double floor = 64 * std::numeric_limits<long double>::epsilon() * magnitude * (Pi / 64);
+  const QuadratureResult half =
+      Integrate([&](long double phi) { return sample(phi).value; }, 0, Pi, {1e-13L, floor, 2000});
+  if (!half.converged) tally.converged = false;
+  return 2 * half.value;
 }
 
 // The integral over 0..2pi of cos(phi) sqrt(q): g at zeta = 0 with its sign changed, in closed form.

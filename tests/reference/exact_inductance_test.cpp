@@ -11,6 +11,7 @@ namespace kelvor::reference {
 namespace {
 
 using test::RelativelyNear;
+using test::Show;
 
 constexpr long double Mu0 = 4e-7L * Pi;
 
@@ -61,14 +62,21 @@ TEST(ExactMutualInductance, TendsToThatOfTwoLoops) {
 
 // Self and mutual inductances are parts of one quadratic form: two windings of height H a gap s apart, with
 // the winding density of either, have 2 M = L(2H + s) - 2 L(H + s) + L(s). The two sides come from different
-// integrands (the self-inductance's with its logarithmic part in closed form, the mutual's without one).
+// integrands (the self-inductance's with its logarithmic part in closed form, the mutual's without one); the
+// narrow gap makes the angular integrals peak, so that adaptive quadrature takes them over.
 TEST(ExactMutualInductance, MatchesTheSelfInductancesOfTheSpansItFills) {
-  const long double R1 = 0.005L, R2 = 0.01L, H = 0.005L, s = 0.003L, density = 1e7L;  // turns per m^2
+  const long double R1 = 0.005L, R2 = 0.01L, H = 0.005L, density = 1e7L;  // turns per m^2
   auto self = [&](long double height) {
-    return ExactCoilInductance(R1, R2, height, density * (R2 - R1) * height).value;
+    const InductanceReference L = ExactCoilInductance(R1, R2, height, density * (R2 - R1) * height);
+    EXPECT_TRUE(L.converged) << "height " << Show(height);
+    return L.value;
   };
-  const long double mutual = ExactMutualInductance(R1, R2, H, s, density * (R2 - R1) * H).value;
-  EXPECT_TRUE(RelativelyNear(2 * mutual, self(2 * H + s) - 2 * self(H + s) + self(s), 1e-7L));
+  for (const long double s : {0.003L, 0.0001L}) {
+    const InductanceReference mutual = ExactMutualInductance(R1, R2, H, s, density * (R2 - R1) * H);
+    EXPECT_TRUE(mutual.converged) << "gap " << Show(s);
+    EXPECT_TRUE(RelativelyNear(2 * mutual.value, self(2 * H + s) - 2 * self(H + s) + self(s), 1e-7L))
+        << "gap " << Show(s);
+  }
 }
 
 }  // namespace
