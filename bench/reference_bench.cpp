@@ -47,6 +47,11 @@ void ExactCloseFit(benchmark::State& state) {
 void ExactShifted4mm(benchmark::State& state) {
   TimeDesign(state, Changed(&DriveParameters::dz, 0.004L));
 }
+// A gap of 0.1 mm between the coils: the angular integrals of the inductances peak and adaptive quadrature
+// takes them over.
+void ExactNarrowGap(benchmark::State& state) {
+  TimeDesign(state, Changed(&DriveParameters::s, 0.0001L));
+}
 void ExactForceDefault(benchmark::State& state) {
   TimeForce(state, DefaultDesign());
 }
@@ -66,6 +71,7 @@ BENCHMARK(ExactDefaultDesign)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExactSolidMagnet)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExactCloseFit)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExactShifted4mm)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExactNarrowGap)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExactForceDefault)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExactForceCloseFit)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExactInductances)->Unit(benchmark::kMillisecond);
