@@ -100,6 +100,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       commandLine.csv = true;
     } else if (argument == "--full") {
       commandLine.full = true;
+    } else if (argument == "--exact") {
+      commandLine.exact = true;
     } else if (const auto jobs = optionValue("--jobs")) {
       if (commandLine.jobs) throw UsageError("--jobs is given twice");
       commandLine.jobs = ReadJobs(*jobs);
@@ -170,6 +172,9 @@ std::string HelpText() {
       "                              prints CSV, a row per point with its status: ok, or what stopped it\n";
   help += "  --csv                       the results as one CSV line under a header line\n";
   help += "  --full                      the results with 21 significant digits instead of four\n";
+  help +=
+      "  --exact                     also L, I, P, F, K1 and K2 converged to 1e-6, and the rules' relative\n";
+  help += "                              difference from each (CSV: columns L_exact, L_diff, ... K2_diff)\n";
   help +=
       "  --jobs N                    threads for a sweep (1 to " + mostJobs + "; default: one per core)\n";
   help += "  --help                      this text\n";

@@ -42,6 +42,7 @@ struct CommandLine {
   std::optional<SweepRequest> sweep;
   bool csv = false;
   bool full = false;
+  bool exact = false;            // add the converged references
   std::optional<unsigned> jobs;  // nothing: one thread per core
 };
 

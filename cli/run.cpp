@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calc/fault_check.h"
+#include "cli/exact_columns.h"
 #include "cli/options.h"
 #include "cli/report.h"
 #include "cli/sweep.h"
@@ -17,8 +18,16 @@ int Sweep(const Design& design, const CommandLine& commandLine, Notation notatio
   const std::vector<long double> points = SweepPoints(range.from, range.to, range.count);
   const std::vector<DesignOutcome> outcomes =
       RunSweep(design.parameters, range.field, points, commandLine.jobs.value_or(DefaultJobs()));
-  out << SweepHeader(range.name);
-  for (std::size_t i = 0; i < points.size(); ++i) out << SweepRow(points[i], outcomes[i], notation);
+  std::vector<std::string> exactCells(points.size());
+  if (commandLine.exact) {
+    exactCells = SweepExactCells(design.parameters, range.field, points, outcomes,
+                                 commandLine.jobs.value_or(DefaultJobs()), notation);
+  }
+  const std::string exactHeader = commandLine.exact ? ExactHeaderCells() : "";
+  out << BeforeLineEnd(SweepHeader(range.name), exactHeader);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    out << BeforeLineEnd(SweepRow(points[i], outcomes[i], notation), exactCells[i]);
+  }
   return ExitCalculated;
 }
 
@@ -35,7 +44,10 @@ int Calculate(const Design& design, const CommandLine& commandLine, Notation not
     case DesignOutcome::Kind::Calculated:
       break;
   }
-  out << (commandLine.csv ? CsvResults(outcome.results, notation) : PlainResults(outcome.results, notation));
+  const std::string usual =
+      commandLine.csv ? CsvResults(outcome.results, notation) : PlainResults(outcome.results, notation);
+  out << (commandLine.exact ? WithExactResults(usual, design.parameters, outcome, commandLine.csv, notation)
+                            : usual);
   return ExitCalculated;
 }
 

@@ -1,0 +1,131 @@
+#include "cli/exact_columns.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "calc/operating_point.h"
+#include "cli/parallel_for.h"
+
+namespace kelvor::cli {
+namespace {
+
+// The results that have converged references: the six of the operating point.
+struct ExactResult {
+  std::string_view name;
+  long double DriveResults::*rules;
+  long double OperatingPointValues::*exact;
+};
+
+constexpr std::array<ExactResult, 6> ExactResults = {{
+    {"L", &DriveResults::L, &OperatingPointValues::L},
+    {"I", &DriveResults::I, &OperatingPointValues::I},
+    {"P", &DriveResults::P, &OperatingPointValues::P},
+    {"F", &DriveResults::F, &OperatingPointValues::F},
+    {"K1", &DriveResults::K1, &OperatingPointValues::K1},
+    {"K2", &DriveResults::K2, &OperatingPointValues::K2},
+}};
+
+// A value converged to 1e-6 shows 7 significant digits; a difference, 2 or 3; Full shows 21 of each.
+constexpr int ExactDigits = 7;
+constexpr int PercentDigits = 2;
+constexpr int DifferenceDigits = 3;
+constexpr int FullDigits = 21;
+
+std::string Number(long double value, int digits) {
+  char buffer[64];
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits).ptr;
+  return std::string(buffer, end);
+}
+
+std::string Signed(long double value, int digits) {
+  return (value > 0 ? "+" : "") + Number(value, digits);
+}
+
+}  // namespace
+
+std::optional<reference::DesignReference> ExactReference(const DriveParameters& p,
+                                                         const DesignOutcome& outcome) {
+  if (outcome.kind != DesignOutcome::Kind::Calculated) return std::nullopt;
+  reference::DesignReference exact = reference::ExactOperatingPoint(p, outcome.results.N, outcome.results.R);
+  if (!exact.converged) return std::nullopt;
+  return exact;
+}
+
+std::string PlainExactLines(const DriveResults& rules, const reference::DesignReference& exact,
+                            Notation notation) {
+  const bool full = notation == Notation::Full;
+  std::string text;
+  for (const ExactResult& result : ExactResults) {
+    const long double value = exact.values.*result.exact;
+    const long double difference = reference::RelativeDifference(rules.*result.rules, value);
+    text.append(result.name).append(" converged: ").append(Number(value, full ? FullDigits : ExactDigits));
+    if (std::isnan(difference)) {
+      text.append("; the rules' value differs from it by an undefined share\n");
+    } else {
+      text.append("; the rules' value differs by ")
+          .append(Signed(difference * 100, full ? FullDigits : PercentDigits))
+          .append(" %\n");
+    }
+  }
+  return text;
+}
+
+std::string ExactHeaderCells() {
+  std::string cells;
+  for (const ExactResult& result : ExactResults) {
+    cells.append(",").append(result.name).append("_exact,").append(result.name).append("_diff");
+  }
+  return cells;
+}
+
+std::string ExactCells(const DriveResults& rules, const std::optional<reference::DesignReference>& exact,
+                       Notation notation) {
+  const bool full = notation == Notation::Full;
+  std::string cells;
+  for (const ExactResult& result : ExactResults) {
+    if (!exact) {
+      cells.append(",,");
+      continue;
+    }
+    const long double value = exact->values.*result.exact;
+    const long double difference = reference::RelativeDifference(rules.*result.rules, value);
+    cells.append(",").append(Number(value, full ? FullDigits : ExactDigits)).append(",");
+    if (!std::isnan(difference)) cells.append(Number(difference, full ? FullDigits : DifferenceDigits));
+  }
+  return cells;
+}
+
+std::string WithExactResults(const std::string& usual, const DriveParameters& p, const DesignOutcome& outcome,
+                             bool csv, Notation notation) {
+  const std::optional<reference::DesignReference> exact = ExactReference(p, outcome);
+  if (!csv) {
+    if (!exact) return usual + "No converged reference: the quadrature did not converge within its limits.\n";
+    return usual + PlainExactLines(outcome.results, *exact, notation);
+  }
+  const std::size_t headerEnd = usual.find('\n') + 1;
+  return BeforeLineEnd(usual.substr(0, headerEnd), ExactHeaderCells()) +
+         BeforeLineEnd(usual.substr(headerEnd), ExactCells(outcome.results, exact, notation));
+}
+
+std::vector<std::string> SweepExactCells(const DriveParameters& base, long double DriveParameters::*field,
+                                         std::span<const long double> points,
+                                         std::span<const DesignOutcome> outcomes, unsigned jobs,
+                                         Notation notation) {
+  std::vector<std::string> cells(points.size());
+  ParallelFor(points.size(), jobs, [&](std::size_t i) {
+    DriveParameters p = base;
+    p.*field = points[i];
+    cells[i] = ExactCells(outcomes[i].results, ExactReference(p, outcomes[i]), notation);
+  });
+  return cells;
+}
+
+std::string BeforeLineEnd(std::string line, std::string_view cells) {
+  const bool ended = !line.empty() && line.back() == '\n';
+  line.insert(ended ? line.size() - 1 : line.size(), cells);
+  return line;
+}
+
+}  // namespace kelvor::cli

@@ -1,0 +1,51 @@
+#pragma once
+// kelvor-calc --exact: the converged references beside the rules' results. After the usual output, each of L,
+// I, P, F, K1 and K2 once more as converged, with the relative difference of the rules' value from it; as
+// CSV, the columns L_exact, L_diff, ..., K2_diff after the usual ones, in a sweep on every row.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/drive_parameters.h"
+#include "cli/report.h"
+#include "design/evaluate_design.h"
+#include "reference/exact_design.h"
+
+namespace kelvor::cli {
+
+// The reference of a design the rules calculated (its N and R are the rules'), or nothing when they did not.
+std::optional<reference::DesignReference> ExactReference(const DriveParameters& p,
+                                                         const DesignOutcome& outcome);
+
+// One line per result: "F converged: 0.01427784; the rules' value differs by +0.0015 %". Rounded notation
+// gives the converged value to 7 significant digits (it is good to 1e-6) and the difference to 2; Full
+// gives 21.
+std::string PlainExactLines(const DriveResults& rules, const reference::DesignReference& exact,
+                            Notation notation);
+
+// ",L_exact,L_diff,...,K2_diff", and the matching cells: the converged value and (rules - exact) / exact, to
+// 7 and 3 significant digits (Full: 21). Every cell is empty where there is no converged reference, and a
+// difference where the exact value is 0 and the rules' is not.
+std::string ExactHeaderCells();
+std::string ExactCells(const DriveResults& rules, const std::optional<reference::DesignReference>& exact,
+                       Notation notation);
+
+// The usual output of one calculated design with the references added: the CSV header and line lengthened by
+// the columns above, or the plain text followed by the lines above.
+std::string WithExactResults(const std::string& usual, const DriveParameters& p, const DesignOutcome& outcome,
+                             bool csv, Notation notation);
+
+// The extra cells of every row of a sweep, the references computed on `jobs` threads; cell i belongs to
+// points[i] whatever the number of jobs.
+std::vector<std::string> SweepExactCells(const DriveParameters& base, long double DriveParameters::*field,
+                                         std::span<const long double> points,
+                                         std::span<const DesignOutcome> outcomes, unsigned jobs,
+                                         Notation notation);
+
+// `line` with `cells` inserted before its final line break.
+std::string BeforeLineEnd(std::string line, std::string_view cells);
+
+}  // namespace kelvor::cli

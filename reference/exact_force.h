@@ -1,0 +1,28 @@
+#pragma once
+// The force on the magnet from the closed-form field, integrated adaptively over both windings.
+//
+// F = 2 pi (turns current / ((R2 - R1) H)) (S1 + S2), where S is the integral of r B_r(r, z) over a coil's
+// winding cross-section: the same Lorentz force as calc/coil_force.h, with the exact field and the exact
+// integral in place of the 60-point angular rule and the 50 x 50 midpoint grid. The second coil is taken in
+// its mirror image across the magnet's mid-plane, as there. Each S is an adaptive Gauss–Kronrod integral over
+// r of an adaptive integral over z, the z range split where it crosses the magnet's end planes (z = +-h/2),
+// along which the field peaks when a coil passes close to the magnet's edge.
+
+#include "calc/drive_parameters.h"
+#include "reference/adaptive_quadrature.h"
+
+namespace kelvor::reference {
+
+struct ForceReference {
+  long double F = 0;          // N
+  long double error = 0;      // the quadrature's estimate of the error of F, N
+  long long evaluations = 0;  // field evaluations
+  bool converged = false;
+};
+
+// The force on the magnet when `current` flows through the two coils of `turns` turns each, converged to
+// `tolerance` relative to the integral of |r B_r| over both windings (the inner integrals to a tenth of it).
+ForceReference ExactCoilForce(const DriveParameters& p, long double turns, long double current,
+                              long double tolerance = ReferenceTolerance);
+
+}  // namespace kelvor::reference

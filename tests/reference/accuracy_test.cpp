@@ -1,0 +1,99 @@
+// The rules' results against the converged references: the bounds docs/model.md states, and the references'
+// own convergence.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "calc/coil_inductance.h"
+#include "calc/drive_calculation.h"
+#include "design/default_design.h"
+#include "reference/exact_design.h"
+#include "reference/exact_inductance.h"
+#include "tests/support/extended_compare.h"
+
+namespace kelvor::reference {
+namespace {
+
+using test::RelativelyNear;
+using test::Show;
+
+DriveParameters Changed(long double DriveParameters::*field, long double value) {
+  DriveParameters p = DefaultDesign();
+  p.*field = value;
+  return p;
+}
+
+// One design, and how far the rules' F, L and I may lie from the converged values (relative; the bounds of
+// docs/model.md's table).
+struct AccuracyCase {
+  const char* what;
+  DriveParameters design;
+  long double forceBound, inductanceBound, currentBound;
+};
+
+class RulesAccuracy : public ::testing::TestWithParam<AccuracyCase> {};
+
+TEST_P(RulesAccuracy, StayWithinTheStatedBounds) {
+  const AccuracyCase& row = GetParam();
+  SCOPED_TRACE(row.what);
+  const DriveResults rules = CalculateDrive(row.design);
+  const DesignReference exact = ExactOperatingPoint(row.design, rules.N, rules.R);
+  ASSERT_TRUE(exact.converged);
+  const long double force = RelativeDifference(rules.F, exact.values.F);
+  const long double inductance = RelativeDifference(rules.L, exact.values.L);
+  const long double current = RelativeDifference(rules.I, exact.values.I);
+  EXPECT_LE(std::fabs(force), row.forceBound) << "F differs by " << Show(force);
+  EXPECT_LE(std::fabs(inductance), row.inductanceBound) << "L differs by " << Show(inductance);
+  EXPECT_LE(std::fabs(current), row.currentBound) << "I differs by " << Show(current);
+  // The figures of merit follow F, I and P as the rules' do.
+  EXPECT_TRUE(RelativelyNear(exact.values.K1 * exact.values.I, exact.values.F, 1e-15L));
+  EXPECT_TRUE(RelativelyNear(exact.values.P, exact.values.I * exact.values.I * rules.R, 1e-15L));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, RulesAccuracy,
+    ::testing::Values(AccuracyCase{"default", DefaultDesign(), 2e-5L, 2.5e-3L, 0},
+                      AccuracyCase{"solid magnet", Changed(&DriveParameters::D1, 0), 2e-5L, 2.5e-3L, 0},
+                      AccuracyCase{"0.1 mm clearance", Changed(&DriveParameters::D2, 0.0098L), 1.5e-3L,
+                                   2.5e-3L, 0},
+                      AccuracyCase{"shifted 4 mm", Changed(&DriveParameters::dz, 0.004L), 1e-3L, 2.5e-3L, 0},
+                      AccuracyCase{"1 kHz", Changed(&DriveParameters::f, 1000), 1.5e-3L, 2.5e-3L, 1.5e-3L}));
+
+// The rules' inductance is a small difference of large terms, so its error exceeds any one series formula's:
+// each self-inductance lies within 0.05 % of the exact one, the differential inductance only within 0.25 %.
+TEST(RulesAccuracy, EachSelfInductanceIsCloserThanTheirDifference) {
+  const DriveParameters p = DefaultDesign();
+  const long double density = CalculateDrive(p).N / p.H;
+  for (const long double height : {p.H, 2 * p.H + p.s, p.H + p.s, p.s}) {
+    const long double exact = ExactCoilInductance(p.R1, p.R2, height, density * height).value;
+    EXPECT_TRUE(RelativelyNear(CoilInductance(p.R1, p.R2, height, p.D, p.Lambda), exact, 5e-4L))
+        << "height " << Show(height);
+  }
+}
+
+// The references at their tolerance and at one a hundred times tighter agree to far better than the 1e-6 they
+// claim, for the default design and for the close fit, where the field peaks by the winding.
+TEST(ReferenceConvergence, ATighterToleranceChangesNothingThatShows) {
+  for (const DriveParameters& p : {DefaultDesign(), Changed(&DriveParameters::D2, 0.0098L)}) {
+    const DriveResults rules = CalculateDrive(p);
+    const DesignReference usual = ExactOperatingPoint(p, rules.N, rules.R);
+    const DesignReference tight = ExactOperatingPoint(p, rules.N, rules.R, ReferenceTolerance / 100);
+    EXPECT_TRUE(usual.converged && tight.converged);
+    EXPECT_TRUE(RelativelyNear(usual.values.F, tight.values.F, 1e-7L));
+    EXPECT_TRUE(RelativelyNear(usual.values.L, tight.values.L, 1e-7L));
+  }
+}
+
+// An independent axisymmetric finite-element solution of the same model gives, for the default design, F =
+// 1.427784e-2 N (at the rules' current) and L = 0.05506008 H, each mesh-converged to about 1 ppm.
+TEST(ReferenceConvergence, AgreesWithAnIndependentFiniteElementSolution) {
+  const DriveParameters p = DefaultDesign();
+  const DriveResults rules = CalculateDrive(p);
+  const DesignReference exact = ExactOperatingPoint(p, rules.N, rules.R);
+  EXPECT_TRUE(RelativelyNear(exact.values.F, 1.427784e-2L, 1e-5L));
+  EXPECT_TRUE(RelativelyNear(exact.values.L, 0.05506008L, 1e-5L));
+}
+
+}  // namespace
+}  // namespace kelvor::reference
