@@ -142,6 +142,14 @@ long double ParseNumber(std::string_view text, char decimalSeparator) {
   return value;
 }
 
+int ScientificExponent(std::string_view scientificText) {
+  std::string_view exponentText = scientificText.substr(scientificText.find('e') + 1);
+  if (!exponentText.empty() && exponentText.front() == '+') exponentText.remove_prefix(1);
+  int exponent = 0;
+  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+  return exponent;
+}
+
 std::string FormatResult(long double value, char decimalSeparator) {
   if (std::isnan(value)) return "NAN";  // never produced by a calculation
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
@@ -153,12 +161,7 @@ std::string FormatResult(long double value, char decimalSeparator) {
   const auto converted =
       std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
   const std::string_view scientific(buffer, static_cast<std::size_t>(converted.ptr - buffer));
-  const std::size_t e = scientific.find('e');
-  std::string_view exponentText = scientific.substr(e + 1);
-  if (exponentText.front() == '+') exponentText.remove_prefix(1);
-  int exponent = 0;
-  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
-  exponent += 1;  // the magnitude is 0.d1 d2 ... d18 x 10^exponent
+  int exponent = ScientificExponent(scientific) + 1;  // the magnitude is 0.d1 d2 ... d18 x 10^exponent
 
   // Four digits, rounded up when the fifth is 5 or more, whatever follows it.
   char d[4] = {scientific[0], scientific[2], scientific[3], scientific[4]};
