@@ -77,11 +77,6 @@ void CheckDesign(const cli::CommandLine& commandLine, const cli::Design& design)
 }  // namespace
 }  // namespace kelvor::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  kelvor::SetCalculationFloatingPointMode();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kelvor;
   using namespace kelvor::fuzz;

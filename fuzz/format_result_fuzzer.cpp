@@ -18,10 +18,6 @@
 namespace kelvor::fuzz {
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // The value of ten bytes in the x87 extended format, or false for an encoding no arithmetic produces
 // (infinities, NaNs, and the integer bit at odds with the exponent).
 bool ExtendedValue(const std::uint8_t* bytes, long double& value) {
@@ -112,11 +108,6 @@ void Check(long double value, char separator, unsigned flagsPattern) {
 
 }  // namespace
 }  // namespace kelvor::fuzz
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  kelvor::SetCalculationFloatingPointMode();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kelvor::fuzz;

@@ -26,6 +26,10 @@ inline void Require(bool holds, std::string_view what, std::string_view detail =
   if (!holds) Broken(what, detail);
 }
 
+inline bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 // The same 80 bits: equal, and the same sign of zero. Only finite values reach it.
 inline bool SameBits(long double a, long double b) {
   return a == b && std::signbit(a) == std::signbit(b);

@@ -13,16 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "calc/fault_check.h"
 #include "design/numeric_text.h"
 #include "fuzz/invariants.h"
 
 namespace kelvor::fuzz {
 namespace {
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // The documented syntax, [+|-] digits [separator digits] [(E|e) [+|-] digits] with a digit or the separator
 // before the exponent, as a canonical text std::from_chars reads ("-0123.45e-6"), and whether the exponent
@@ -108,11 +103,6 @@ void CheckWithSeparator(std::string_view text, char separator, unsigned flagsPat
 
 }  // namespace
 }  // namespace kelvor::fuzz
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  kelvor::SetCalculationFloatingPointMode();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kelvor::fuzz;
