@@ -71,8 +71,11 @@ TEST(ShortestText, EveryPointOfASweepReadsBack) {
     const char* to;
     std::size_t count;
   } sweeps[] = {
-      {"-0.006", "0.006", 121}, {"10", "20", 1001},  // every exponent positive
-      {"-3E4", "5E6", 257},     {"1E-4900", "1E4900", 99}, {"7E4900", "-7E4900", 41},
+      {"-0.006", "0.006", 121},   // the stroke of the default design
+      {"10", "20", 1001},         // every exponent positive
+      {"-3E4", "5E6", 257},       // both signs, values of many decades
+      {"1E-4900", "1E4900", 99},  // near both ends of the range
+      {"7E4900", "-7E4900", 41},  // downwards, through zero
   };
   for (const auto& sweep : sweeps) {
     for (long double point : SweepPoints(Read(sweep.from), Read(sweep.to), sweep.count)) {
