@@ -10,8 +10,16 @@ namespace kelvor {
 static_assert(std::numeric_limits<long double>::digits == 64,
               "Kelvor needs long double to be the 80-bit extended type (64-bit significand)");
 static_assert(std::numeric_limits<long double>::is_iec559);
-#ifdef __FAST_MATH__
+// The options that give up IEEE arithmetic, where the compiler says so. The fault check needs infinities and
+// NaNs to exist and the trap flags to be raised where the operations stand; the results need signed zeros and
+// every division done as written. CMake refuses these options and those no macro reveals
+// (-fno-trapping-math, -fassociative-math) before anything is compiled.
+#if defined(__FAST_MATH__)
 #error "Kelvor must not be built with -ffast-math: its results depend on exact IEEE arithmetic"
+#elif __FINITE_MATH_ONLY__
+#error "Kelvor must not be built with -ffinite-math-only: its fault check tests for infinities and NaNs"
+#elif defined(__GCC_IEC_559) && __GCC_IEC_559 == 0  // GCC's word that IEEE arithmetic is off
+#error "Kelvor must be built with IEEE arithmetic: no -fno-signed-zeros, -freciprocal-math or the like"
 #endif
 
 // The eight-digit pi every formula uses; its multiples are derived from it, never from the exact pi.

@@ -14,9 +14,11 @@ namespace {
 // 21 significant digits tell every two extended values apart.
 constexpr int DistinguishingDigits = 21;
 // The digit counts at which ParseNumber's own rounding can make a decimal other than the nearest one read
-// back to a value: from where its spacing nears a unit in the last place to where more digits stop helping.
+// back to a value: from where its spacing nears a unit in the last place to as many as WideDigits holds.
+// Even trailing zeros count, since ParseNumber rounds while it accumulates the digits and scales by a power
+// of ten that depends on their number.
 constexpr int FewestSearchedDigits = 19;
-constexpr int MostSearchedDigits = 30;
+constexpr int MostSearchedDigits = 38;
 
 __extension__ using WideDigits = unsigned __int128;  // up to 38 decimal digits
 
@@ -67,8 +69,7 @@ std::string ScientificText(bool negative, WideDigits digits, int count, int expo
 std::optional<std::string> ExactDecimal(long double value, int count) {
   const long double magnitude = std::fabs(value);
   const std::string nearest = ToChars(magnitude, std::chars_format::scientific, count - 1);
-  int exponent = 0;
-  std::from_chars(nearest.data() + nearest.find('e') + 1, nearest.data() + nearest.size(), exponent);
+  const int exponent = ScientificExponent(nearest);
   for (const int e : {exponent, exponent - 1}) {
     const WideDigits least = PowerOfTen(count - 1);
     WideDigits low = least, high = PowerOfTen(count) - 1;
@@ -87,6 +88,23 @@ std::optional<std::string> ExactDecimal(long double value, int count) {
   return std::nullopt;
 }
 
+// The whole number a std::to_chars scientific text with a non-negative exponent stands for, written out
+// ("1e+01" is "10", "-1.5e+02" is "-150"); nothing when the exponent is negative.
+std::optional<std::string> WholeNumberText(std::string_view scientific) {
+  const std::size_t e = scientific.find('e');
+  if (e == std::string_view::npos) return std::nullopt;
+  const int exponent = ScientificExponent(scientific);
+  if (exponent < 0) return std::nullopt;
+  std::string text;
+  for (char c : scientific.substr(0, e)) {
+    if (c != '.') text += c;
+  }
+  const std::size_t digits = text.size() - (text.front() == '-' ? 1 : 0);
+  const auto wanted = static_cast<std::size_t>(exponent) + 1;
+  if (digits < wanted) text.append(wanted - digits, '0');
+  return text;
+}
+
 void AppendResultCells(std::string& line, const DriveResults& results, Notation notation) {
   for (const FormResult& result : FormResults) {
     line.append(",").append(ResultText(results.*result.field, notation));
@@ -103,7 +121,11 @@ std::string ResultText(long double value, Notation notation) {
 std::string ShortestText(long double value) {
   for (int digits = 1; digits <= DistinguishingDigits; ++digits) {
     std::string text = ToChars(value, std::chars_format::general, digits);
-    if (ReadsBackTo(text, value)) return text;
+    if (!ReadsBackTo(text, value)) continue;
+    // A whole number in scientific notation ("1e+01") may be shorter written out ("10").
+    const std::optional<std::string> whole = WholeNumberText(text);
+    if (whole && whole->size() < text.size() && ReadsBackTo(*whole, value)) return *whole;
+    return text;
   }
   // No nearest decimal reads back: ParseNumber rounded it a unit or more away. A neighbour may.
   for (int digits = FewestSearchedDigits; digits <= MostSearchedDigits; ++digits) {

@@ -20,8 +20,9 @@ std::string ResultText(long double value, Notation notation);
 // The shortest text that ParseNumber(text, '.') reads back to exactly `value`, the same sign of zero too:
 // -0.004, 0.001, 0, 5e-05. ParseNumber is not a correctly rounded reader. When no nearest decimal of up to 21
 // digits reads back, a decimal a few units away often does (-2.2999999999999999998e-03), and the shortest
-// such is taken; for a value that ParseNumber gives for no text at all, the Full text, which it reads to
-// within a few units in the last place.
+// such is taken, which for a few values in a hundred has more than 21 digits (1.48099999999999999979000e+01);
+// for a value that ParseNumber gives for no text of up to 38 digits, the Full text, which it reads to within
+// a few units in the last place.
 std::string ShortestText(long double value);
 
 // A CSV field: as it is, or in double quotes with its quotes doubled when it holds a comma, a quote or a line

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -49,12 +50,23 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// 10^n for n <= 4096: 10^(n mod 8) times the table entries of the bits of n / 8, in order of rising bit.
+// 10^(8 * 2^k) for a k past the table: beyond the extended range, so the square of 10^4096, computed at run
+// time so that its overflow raises the flag that rejects the text.
+long double PowerPastTheTable() {
+  long double tenTo4096 = TenTo4096;
+  KeepInMemory(tenTo4096);
+  return tenTo4096 * tenTo4096;
+}
+
+// 10^n: 10^(n mod 8) times the table entries of the bits of n / 8, in order of rising bit. Past the extended
+// range (about 10^4932) the product overflows.
 long double PowerOfTen(std::uint64_t n) {
   long double power = SmallPowersOfTen[n % 8];
   std::uint64_t bits = n / 8;
-  for (int k = 0; bits != 0; ++k, bits >>= 1) {
-    if (bits & 1) power *= TenToEightTimesTwoTo[k];
+  for (std::size_t k = 0; bits != 0; ++k, bits >>= 1) {
+    if (bits & 1) {
+      power *= k < std::size(TenToEightTimesTwoTo) ? TenToEightTimesTwoTo[k] : PowerPastTheTable();
+    }
   }
   return power;
 }
@@ -134,8 +146,9 @@ long double ParseNumber(std::string_view text, char decimalSeparator) {
   for (char digit : scanned->digits) value = value * 10 + (digit - '0');
 
   const std::int64_t p = scanned->exponent - scanned->fractionDigits;
+  // Past 10^4096 the value is scaled by 10^4096 once first; what remains can still be too large a power.
   std::uint64_t remaining = static_cast<std::uint64_t>(p < 0 ? -p : p);
-  while (remaining > 4096) {
+  if (remaining > 4096) {
     value = p > 0 ? value * TenTo4096 : value / TenTo4096;
     remaining -= 4096;
   }
@@ -152,6 +165,14 @@ long double ParseNumber(std::string_view text, char decimalSeparator) {
   return value;
 }
 
+int ScientificExponent(std::string_view scientificText) {
+  std::string_view exponentText = scientificText.substr(scientificText.find('e') + 1);
+  if (!exponentText.empty() && exponentText.front() == '+') exponentText.remove_prefix(1);
+  int exponent = 0;
+  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+  return exponent;
+}
+
 std::string FormatResult(long double value, char decimalSeparator) {
   if (std::isnan(value)) return "NAN";  // never produced by a calculation
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
@@ -163,12 +184,7 @@ std::string FormatResult(long double value, char decimalSeparator) {
   const auto converted =
       std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
   const std::string_view scientific(buffer, static_cast<std::size_t>(converted.ptr - buffer));
-  const std::size_t e = scientific.find('e');
-  std::string_view exponentText = scientific.substr(e + 1);
-  if (exponentText.front() == '+') exponentText.remove_prefix(1);
-  int exponent = 0;
-  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
-  exponent += 1;  // the magnitude is 0.d1 d2 ... d18 x 10^exponent
+  int exponent = ScientificExponent(scientific) + 1;  // the magnitude is 0.d1 d2 ... d18 x 10^exponent
 
   // Four digits, rounded up when the fifth is 5 or more, whatever follows it.
   char d[4] = {scientific[0], scientific[2], scientific[3], scientific[4]};

@@ -31,6 +31,10 @@ long double ParseNumber(std::string_view text, char decimalSeparator);
 // below the smallest normal extended value are "0".
 std::string FormatResult(long double value, char decimalSeparator);
 
+// The decimal exponent of a text in std::to_chars' scientific form: 1 for "1.2345e+01", -5 for "5e-05". The
+// exponent's sign is read whichever it is (std::from_chars alone takes a minus but not a plus).
+int ScientificExponent(std::string_view scientificText);
+
 // The decimal separator of the environment's numeric locale (LC_ALL, LC_NUMERIC, LANG), read without changing
 // the process's locale: its radix character when that is one single-byte character, otherwise the full stop.
 char DecimalSeparatorFromEnvironment();

@@ -138,6 +138,29 @@ TEST(ParseNumber, ReachesTheEndsOfTheExtendedRange) {
   EXPECT_TRUE(RelativelyNear(ParseNumber("0.0001E4935", '.'), 1e4931L, 1e-18L));
 }
 
+TEST(ParseNumber, ScalesPast10To4096OnceAndRejectsAPowerBeyondTheRange) {
+  // Fraction digits count towards the power: "0." and n zeros then "1" is 10^-(n+1) before the exponent.
+  const std::string zeros(10000, '0');
+  const struct {
+    std::string text;
+    std::optional<long double> value;
+  } rows[] = {
+      {"0.00001e-4095", 1e-4100L},  // 10^4096 once, then 10^4
+      {"0." + zeros.substr(0, 4999) + "1e4999", 0.1L},
+      {"0." + zeros.substr(0, 5000) + "1e-4999", std::nullopt},  // 10^4096, then 10^5904 overflows
+      {"0." + zeros, std::nullopt},          // a zero too: 10^4096, then 10^5904 overflows
+      {"0." + zeros.substr(0, 9000), 0.0L},  // 10^4096, then 10^4904: in range
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text.substr(0, 20) + "... of " + std::to_string(row.text.size()) + " characters");
+    if (row.value) {
+      EXPECT_TRUE(RelativelyNear(ParseNumber(row.text, '.'), *row.value, 1e-18L));
+    } else {
+      EXPECT_THROW((void)ParseNumber(row.text, '.'), ConversionError);
+    }
+  }
+}
+
 TEST(ParseNumber, ScalesByTheNearestExtendedPowersOfTen) {
   // 1E(8 * 2^k) is exactly one table entry, which must be the extended value nearest to it.
   for (int k = 0; k <= 9; ++k) {
