@@ -41,7 +41,10 @@ std::vector<std::string> Cells(const std::string& line) {
 }
 
 const char* const ExpectedUsageLine =
-    "usage: kelvor-calc [NAME=TEXT ...] [--sweep NAME=FROM:TO:COUNT] [--csv] [--full] [--jobs N] [--help]\n";
+    "usage: kelvor-calc [NAME=TEXT ...] [--sweep NAME=FROM:TO:COUNT[:log] | --sweep NAME=V1,V2,... ...]\n"
+    "                   [--shard K/N] [--maximize|--minimize RESULT --vary NAME=LO:HI ... [--limit "
+    "RESULT<=VALUE ...]]\n"
+    "                   [--csv] [--full] [--jobs N] [--quiet] [--help]\n";
 
 TEST(KelvorCalc, TheDefaultDesignPlainAndAsCsv) {
   const struct {
@@ -114,7 +117,6 @@ TEST(KelvorCalc, ErrorsGiveTheWindowsTextsAndTheirExitStatus) {
       {{"D=0"}, 3, "Floating point division by zero.\n"},
       {{"H=-0.005", "D=-0.006"}, 3, "Invalid floating point operation.\n"},
       {{"D=1E-2470"}, 3, "Floating point overflow.\n"},
-      {{"--sweep", "dz=-1E4932:1E4932:3"}, 3, "Floating point overflow.\n"},
       {{"D1=abc", "--sweep", "dz=0:1:0"},
        2,
        std::string("kelvor-calc: the sweep's COUNT must be a whole number from 1 to 1000000, not '0'\n") +

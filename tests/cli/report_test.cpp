@@ -8,6 +8,7 @@
 
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
+#include "cli/sweep.h"
 #include "design/default_design.h"
 #include "design/numeric_text.h"
 #include "tests/support/extended_compare.h"
@@ -44,7 +45,8 @@ TEST(ShortestText, IsTheShortestTextThatReadsBackExactly) {
 }
 
 TEST(ShortestText, EveryPointOfASweepReadsBack) {
-  for (long double point : SweepPoints(Read("-0.006"), Read("0.006"), 121)) {
+  for (std::size_t i = 0; i < 121; ++i) {
+    const long double point = LinearPoint(Read("-0.006"), Read("0.006"), i, 121);
     const std::string text = ShortestText(point);
     EXPECT_TRUE(test::SameBits(ParseNumber(text, '.'), point)) << text;
   }
@@ -79,12 +81,17 @@ TEST(Reports, SweepRowsHaveEightCellsEmptyWhenAPointStopped) {
   DesignOutcome stopped;
   stopped.kind = DesignOutcome::Kind::BrokenRule;
   stopped.message = "Введите Lambda < 1";
-  EXPECT_EQ(SweepHeader("Lambda"), "Lambda,N,R,L,I,P,F,K1,K2,status\n");
-  EXPECT_EQ(SweepRow(1, stopped, Notation::Full), "1,,,,,,,,,Введите Lambda < 1\n");
+  const std::string_view names[] = {"Lambda", "D"};
+  EXPECT_EQ(SweepHeader(std::span(names, 1)), "Lambda,N,R,L,I,P,F,K1,K2,status\n");
+  EXPECT_EQ(SweepHeader(names), "Lambda,D,N,R,L,I,P,F,K1,K2,status\n");
+  const long double point[] = {1, Read("0.00005")};
+  EXPECT_EQ(SweepRow(std::span(point, 1), stopped, Notation::Full), "1,,,,,,,,,Введите Lambda < 1\n");
+  EXPECT_EQ(SweepRow(point, stopped, Notation::Full), "1,5e-05,,,,,,,,,Введите Lambda < 1\n");
 
   DesignOutcome calculated;
   calculated.results = CalculateDrive(DefaultDesign());
-  EXPECT_EQ(SweepRow(0, calculated, Notation::Rounded),
+  const long double zero[] = {0};
+  EXPECT_EQ(SweepRow(zero, calculated, Notation::Rounded),
             "0,1910,382.7,0.05518,0.002613,0.002613,0.01428,5.465,5.465,ok\n");
 }
 
