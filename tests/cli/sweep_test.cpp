@@ -131,7 +131,7 @@ struct Recorder {
         count, jobs,
         [&](std::uint64_t i) {
           ++started;
-          if (i >= rowsWritten.load() + window) aheadOfWindow = true;
+          if (i >= rowsWritten.load() + 2 * window) aheadOfWindow = true;
           return std::to_string(i) + "\n";
         },
         [&](std::string_view rows, std::uint64_t count) {
@@ -158,10 +158,11 @@ TEST(StreamInOrder, WritesEveryRowInOrderWhileComputingFewRowsAhead) {
     EXPECT_EQ(recorder.written, Rows(0, Count)) << jobs;
     EXPECT_TRUE(std::is_sorted(recorder.counts.begin(), recorder.counts.end()));
     EXPECT_EQ(recorder.counts.back(), Count);
-    // Bounded buffering: no row starts more than the window ahead of the first row not written, so the
-    // first rows are written long before the last point is computed.
+    // Bounded buffering: the window's rows wait in their slots and at most a window's more are being
+    // written, so no row starts two windows ahead of the rows written, and the first rows are written long
+    // before the last point is computed.
     EXPECT_FALSE(recorder.aheadOfWindow) << jobs;
-    EXPECT_LE(recorder.startedBeforeFirstWrite, RowWindow(jobs)) << jobs;
+    EXPECT_LE(recorder.startedBeforeFirstWrite, 2 * RowWindow(jobs)) << jobs;
   }
   Recorder none;
   EXPECT_EQ(none.Run(0, 4), 0u);
