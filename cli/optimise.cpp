@@ -1,5 +1,6 @@
 #include "cli/optimise.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,10 @@
 
 namespace kelvor::cli {
 namespace {
+
+// The significant digits of the values the search tries: finer than any design needs, and short enough that
+// the answer's texts stay readable.
+constexpr int ValueDigits = 15;
 
 // How far a result is past its limit, in units of the limit (or absolutely for a limit of 0).
 double Violation(const ResultLimit& limit, const DriveResults& results) {
@@ -40,7 +45,10 @@ NamedValue ValueAt(const VariedInput& input, double share) {
   ClearFaultsBefore(lo, hi, t);
   long double value = lo + (hi - lo) * t;
   if (FaultRaised(value)) value = WeightedMean(lo, hi, t);  // HI - LO overflowed
-  std::string text = ResultText(value, Notation::Full);
+  char buffer[64];
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, ValueDigits - 1);
+  std::string text(buffer, written.ptr);
   const long double read = ParseNumber(text, '.');
   if (read <= input.lo) return {input.lo, input.loText};
   if (read >= input.hi) return {input.hi, input.hiText};

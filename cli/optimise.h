@@ -14,7 +14,7 @@
 namespace kelvor::cli {
 
 // A varied input's value at `share` of its range, as a text and the value that text reads to: LO's and HI's
-// own texts at the ends and beyond, and otherwise the 21-digit text of LO + (HI - LO) share, whose reading is
+// own texts at the ends and beyond, and otherwise the 15-digit text of LO + (HI - LO) share, whose reading is
 // kept within the range. Every design the optimiser evaluates is one that texts can name exactly.
 struct NamedValue {
   long double value = 0;

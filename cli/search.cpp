@@ -191,7 +191,11 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
         }
         return last;
       };
-      std::function<double(const double*)> cost = [&](const double* x) { return penalty.Of(at(x)); };
+      // COBYLA weighs the limits itself: a usable design's cost is its own even where a limit is broken.
+      std::function<double(const double*)> cost = [&](const double* x) {
+        const Trial& t = at(x);
+        return t.usable ? static_cast<double>(t.cost) : penalty.Of(t);
+      };
       std::vector<std::function<double(const double*)>> constraints;
       for (std::size_t k = 0; k < limits; ++k) {
         constraints.emplace_back([&, k](const double* x) {
