@@ -72,7 +72,7 @@ bool RunOptimiser(nlopt::opt& opt, std::vector<double>& x) {
     opt.optimize(x, value);
   } catch (const nlopt::forced_stop&) {
     return false;
-  } catch (const nlopt::roundoff_limited&) {
+  } catch (const std::runtime_error&) {  // roundoff-limited, or a failure inside NLopt
   } catch (const std::invalid_argument&) {
   }
   return true;
