@@ -126,10 +126,6 @@ LimitRequest ReadLimitRequest(std::string_view text) {
           std::string(text.substr(at + 2))};
 }
 
-std::size_t ReadGoal(std::string_view text) {
-  return ResultPlace(text);
-}
-
 unsigned ReadJobs(std::string_view text) {
   const auto jobs = WholeNumber(text, MaxJobs);
   if (!jobs) {
@@ -203,7 +199,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
     };
     auto setGoal = [&](Goal goal, std::string_view result) {
       if (commandLine.objective) throw UsageError("only one --maximize or --minimize can be given");
-      commandLine.objective = Objective{goal, ReadGoal(result)};
+      commandLine.objective = Objective{goal, ResultPlace(result)};
     };
 
     if (argument == "--csv") {
