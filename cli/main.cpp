@@ -26,6 +26,7 @@ void RequestStop(int) {
 void CatchStopSignals() {
   struct sigaction action = {};
   action.sa_handler = RequestStop;
+  action.sa_flags = SA_RESTART;  // a write under way finishes rather than fail
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
