@@ -1,5 +1,6 @@
 #include "cli/progress.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace kelvor::cli {
@@ -15,13 +16,21 @@ std::string Duration(double seconds) {
          (secondsLeft < 10 ? ":0" : ":") + std::to_string(secondsLeft);
 }
 
+// Whole numbers from 10 a second, one decimal below: "2345", "0.3".
+std::string Rate(double perSecond) {
+  if (perSecond >= 10) return std::to_string(std::llround(perSecond));
+  char buffer[32];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, perSecond, std::chars_format::fixed, 1);
+  return std::string(buffer, written.ptr);
+}
+
 }  // namespace
 
 std::string ProgressText(std::uint64_t done, std::uint64_t total, std::string_view unit, double seconds) {
   std::string text = std::to_string(done) + "/" + std::to_string(total) + " " + std::string(unit);
   if (done == 0 || !(seconds > 0)) return text;
   const double rate = static_cast<double>(done) / seconds;
-  text += ", " + std::to_string(std::llround(rate)) + "/s";
+  text += ", " + Rate(rate) + "/s";
   if (done < total) text += ", " + Duration(static_cast<double>(total - done) / rate) + " left";
   return text;
 }
