@@ -1,16 +1,19 @@
-// Time of a 101-point dz sweep of the default design through kelvor-calc's sweep engine, rows formatted as it
-// prints them, on one thread and on every core; and, for reference, the same 101 designs calculated one after
-// another in a loop, whole (CalculateDrive) and the force alone (CoilForce). Wall-clock milliseconds per
-// sweep.
+// kelvor-calc's studies: a 2-input grid of the default design through the streaming sweep engine, rows
+// formatted as it prints them, on one thread and on every core (points per second); for reference the same
+// designs calculated one after another in a loop, whole (CalculateDrive) and the force alone (CoilForce); and
+// the optimiser on the README's worked example (its evaluations and wall-clock time).
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/coil_force.h"
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
+#include "cli/optimise.h"
+#include "cli/options.h"
 #include "cli/report.h"
 #include "cli/sweep.h"
 #include "design/default_design.h"
@@ -19,63 +22,96 @@
 namespace kelvor {
 namespace {
 
-constexpr std::size_t Points = 101;
+// dz from -5 mm to 5 mm by 11, times U from 1 V to 24 V by 11: 121 points, every one calculated.
+std::vector<cli::SweepAxis> Grid() {
+  auto read = [](const char* text) { return ParseNumber(text, '.'); };
+  return {{&DriveParameters::dz, "dz", cli::Spacing::Linear, read("-0.005"), read("0.005"), 11, {}},
+          {&DriveParameters::U, "U", cli::Spacing::Linear, read("1"), read("24"), 11, {}}};
+}
 
-std::vector<long double> DzPoints() {
-  return cli::SweepPoints(ParseNumber("-0.005", '.'), ParseNumber("0.005", '.'), Points);
+std::vector<DriveParameters> GridDesigns() {
+  const std::vector<cli::SweepAxis> axes = Grid();
+  std::vector<DriveParameters> designs;
+  for (std::uint64_t i = 0; i < cli::GridSize(axes); ++i) {
+    const std::vector<long double> point = cli::GridPoint(axes, i);
+    DriveParameters p = DefaultDesign();
+    for (std::size_t a = 0; a < axes.size(); ++a) p.*axes[a].field = point[a];
+    designs.push_back(p);
+  }
+  return designs;
 }
 
 void CalculateDriveLoop(benchmark::State& state) {
   SetCalculationFloatingPointMode();
-  const DriveParameters base = DefaultDesign();
-  const std::vector<long double> points = DzPoints();
+  const std::vector<DriveParameters> designs = GridDesigns();
   for (auto _ : state) {
-    for (long double dz : points) {
-      DriveParameters p = base;
-      p.dz = dz;
-      benchmark::DoNotOptimize(CalculateDrive(p));
-    }
+    for (const DriveParameters& p : designs) benchmark::DoNotOptimize(CalculateDrive(p));
   }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * designs.size()));
 }
 
 void CoilForceLoop(benchmark::State& state) {
   SetCalculationFloatingPointMode();
-  const DriveParameters base = DefaultDesign();
-  const DriveResults results = CalculateDrive(base);
-  const std::vector<long double> points = DzPoints();
+  const std::vector<DriveParameters> designs = GridDesigns();
+  const DriveResults results = CalculateDrive(DefaultDesign());
   for (auto _ : state) {
-    for (long double dz : points) {
-      DriveParameters p = base;
-      p.dz = dz;
-      benchmark::DoNotOptimize(CoilForce(p, results.N, results.I));
-    }
+    for (const DriveParameters& p : designs) benchmark::DoNotOptimize(CoilForce(p, results.N, results.I));
   }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * designs.size()));
 }
 
-void SweepEngine(benchmark::State& state) {
+// items_per_second is the grid's points per second.
+void GridSweep(benchmark::State& state) {
   SetCalculationFloatingPointMode();
+  const std::vector<cli::SweepAxis> axes = Grid();
   const DriveParameters base = DefaultDesign();
-  const std::vector<long double> points = DzPoints();
   const auto jobs = static_cast<unsigned>(state.range(0));
+  const std::uint64_t count = cli::GridSize(axes);
   for (auto _ : state) {
-    const std::vector<DesignOutcome> outcomes = cli::RunSweep(base, &DriveParameters::dz, points, jobs);
-    std::string csv = cli::SweepHeader("dz");
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      csv += cli::SweepRow(points[i], outcomes[i], cli::Notation::Rounded);
-    }
+    std::string csv = cli::SweepHeader(std::vector<std::string_view>{"dz", "U"});
+    cli::StreamInOrder(
+        count, jobs,
+        [&](std::uint64_t i) {
+          const std::vector<long double> point = cli::GridPoint(axes, i);
+          DriveParameters p = base;
+          for (std::size_t a = 0; a < axes.size(); ++a) p.*axes[a].field = point[a];
+          return cli::SweepRow(point, EvaluateDesign(p), cli::Notation::Rounded);
+        },
+        [&](std::string_view rows, std::uint64_t) { csv += rows; });
     benchmark::DoNotOptimize(csv);
   }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
   state.counters["jobs"] = static_cast<double>(jobs);
+}
+
+// The README's example: the coil (R2, H, D) of the default magnet with the most force at 24 V DC and at most
+// 1 W.
+void ReadmeOptimiser(benchmark::State& state) {
+  SetCalculationFloatingPointMode();
+  const std::vector<std::string_view> arguments = {
+      "U=24",         "f=0",    "--maximize",      "F",       "--vary", "R2=0.006:0.03", "--vary",
+      "H=0.001:0.03", "--vary", "D=0.00002:0.001", "--limit", "P<=1"};
+  const cli::CommandLine commandLine = cli::ParseCommandLine(arguments);
+  const cli::Design design = cli::ReadDesign(commandLine);
+  std::uint64_t evaluations = 0;
+  for (auto _ : state) {
+    const cli::OptimiseAnswer answer = cli::Optimise(design, *commandLine.objective, cli::DefaultJobs(), {});
+    evaluations = answer.evaluations;
+    benchmark::DoNotOptimize(answer.results);
+  }
+  state.counters["evaluations"] = static_cast<double>(evaluations);
+  state.counters["jobs"] = static_cast<double>(cli::DefaultJobs());
 }
 
 BENCHMARK(CalculateDriveLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CoilForceLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SweepEngine)
+BENCHMARK(GridSweep)
     ->ArgName("jobs")
     ->Arg(1)
     ->Arg(static_cast<int>(cli::DefaultJobs()))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(ReadmeOptimiser)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace kelvor

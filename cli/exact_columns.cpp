@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "calc/operating_point.h"
-#include "cli/parallel_for.h"
 
 namespace kelvor::cli {
 namespace {
@@ -107,19 +106,6 @@ std::string WithExactResults(const std::string& usual, const DriveParameters& p,
   const std::size_t headerEnd = usual.find('\n') + 1;
   return BeforeLineEnd(usual.substr(0, headerEnd), ExactHeaderCells()) +
          BeforeLineEnd(usual.substr(headerEnd), ExactCells(outcome.results, exact, notation));
-}
-
-std::vector<std::string> SweepExactCells(const DriveParameters& base, long double DriveParameters::*field,
-                                         std::span<const long double> points,
-                                         std::span<const DesignOutcome> outcomes, unsigned jobs,
-                                         Notation notation) {
-  std::vector<std::string> cells(points.size());
-  ParallelFor(points.size(), jobs, [&](std::size_t i) {
-    DriveParameters p = base;
-    p.*field = points[i];
-    cells[i] = ExactCells(outcomes[i].results, ExactReference(p, outcomes[i]), notation);
-  });
-  return cells;
 }
 
 std::string BeforeLineEnd(std::string line, std::string_view cells) {

@@ -38,13 +38,6 @@ std::string ExactCells(const DriveResults& rules, const std::optional<reference:
 std::string WithExactResults(const std::string& usual, const DriveParameters& p, const DesignOutcome& outcome,
                              bool csv, Notation notation);
 
-// The extra cells of every row of a sweep, the references computed on `jobs` threads; cell i belongs to
-// points[i] whatever the number of jobs.
-std::vector<std::string> SweepExactCells(const DriveParameters& base, long double DriveParameters::*field,
-                                         std::span<const long double> points,
-                                         std::span<const DesignOutcome> outcomes, unsigned jobs,
-                                         Notation notation);
-
 // `line` with `cells` inserted before its final line break.
 std::string BeforeLineEnd(std::string line, std::string_view cells);
 

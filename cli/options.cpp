@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include "design/numeric_text.h"
@@ -14,9 +15,10 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-std::string InputNames() {
+template <typename Row>
+std::string NamesOf(std::span<const Row> rows) {
   std::string names;
-  for (const FormInput& input : FormInputs) names.append(names.empty() ? "" : " ").append(input.name);
+  for (const Row& row : rows) names.append(names.empty() ? "" : " ").append(row.name);
   return names;
 }
 
@@ -24,7 +26,15 @@ std::size_t InputPlace(std::string_view name) {
   for (std::size_t i = 0; i < FormInputs.size(); ++i) {
     if (FormInputs[i].name == name) return i;
   }
-  throw UsageError("unknown input " + Quoted(name) + "; the inputs are " + InputNames());
+  throw UsageError("unknown input " + Quoted(name) + "; the inputs are " + NamesOf<FormInput>(FormInputs));
+}
+
+std::size_t ResultPlace(std::string_view name) {
+  for (std::size_t i = 0; i < FormResults.size(); ++i) {
+    if (FormResults[i].name == name) return i;
+  }
+  throw UsageError("unknown result " + Quoted(name) + "; the results are " +
+                   NamesOf<FormResult>(FormResults));
 }
 
 // A plain whole number from 1 to `largest`: digits only, no sign, no blanks.
@@ -38,27 +48,82 @@ std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t la
   return value;
 }
 
-// NAME=FROM:TO:COUNT
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+// NAME=FROM:TO:COUNT, NAME=FROM:TO:COUNT:log or NAME=V1,V2,...
 SweepRequest ReadSweepRequest(std::string_view text) {
   const std::size_t equals = text.find('=');
-  const std::size_t firstColon = text.find(':', equals == std::string_view::npos ? 0 : equals);
-  const std::size_t secondColon = text.find(':', firstColon == std::string_view::npos ? 0 : firstColon + 1);
-  if (equals == 0 || equals == std::string_view::npos || firstColon == std::string_view::npos ||
-      secondColon == std::string_view::npos || text.find(':', secondColon + 1) != std::string_view::npos) {
-    throw UsageError("--sweep takes NAME=FROM:TO:COUNT, not " + Quoted(text));
+  const std::string_view value = equals == std::string_view::npos ? "" : text.substr(equals + 1);
+  const std::vector<std::string_view> range = Split(value, ':');
+  const bool isList = range.size() == 1 && !value.empty();
+  const bool isRange = range.size() == 3 || (range.size() == 4 && range[3] == "log");
+  if (equals == 0 || equals == std::string_view::npos || !(isList || isRange)) {
+    throw UsageError("--sweep takes NAME=FROM:TO:COUNT, NAME=FROM:TO:COUNT:log or NAME=V1,V2,..., not " +
+                     Quoted(text));
   }
   SweepRequest request;
   request.input = InputPlace(text.substr(0, equals));
-  request.fromText = text.substr(equals + 1, firstColon - equals - 1);
-  request.toText = text.substr(firstColon + 1, secondColon - firstColon - 1);
-  const std::string_view countText = text.substr(secondColon + 1);
-  const auto count = WholeNumber(countText, MaxSweepPoints);
+  if (isList) {
+    request.spacing = Spacing::List;
+    for (std::string_view valueText : Split(value, ',')) request.valueTexts.emplace_back(valueText);
+    request.count = request.valueTexts.size();
+    if (request.count > MaxSweepPoints) {
+      throw UsageError("a swept input has at most " + std::to_string(MaxSweepPoints) + " points");
+    }
+    return request;
+  }
+  request.spacing = range.size() == 4 ? Spacing::Log : Spacing::Linear;
+  request.fromText = range[0];
+  request.toText = range[1];
+  const auto count = WholeNumber(range[2], MaxSweepPoints);
   if (!count) {
     throw UsageError("the sweep's COUNT must be a whole number from 1 to " + std::to_string(MaxSweepPoints) +
-                     ", not " + Quoted(countText));
+                     ", not " + Quoted(range[2]));
   }
   request.count = static_cast<std::size_t>(*count);
   return request;
+}
+
+// K/N
+Shard ReadShard(std::string_view text) {
+  const std::vector<std::string_view> parts = Split(text, '/');
+  const std::optional<std::uint64_t> part =
+      parts.size() == 2 ? WholeNumber(parts[0], MaxGridPoints) : std::nullopt;
+  const std::optional<std::uint64_t> of =
+      parts.size() == 2 ? WholeNumber(parts[1], MaxGridPoints) : std::nullopt;
+  if (!part || !of || *part > *of) {
+    throw UsageError("--shard takes K/N, whole numbers with K from 1 to N, not " + Quoted(text));
+  }
+  return {*part, *of};
+}
+
+// NAME=LO:HI
+VaryRequest ReadVaryRequest(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  const std::vector<std::string_view> bounds =
+      Split(equals == std::string_view::npos ? "" : text.substr(equals + 1), ':');
+  if (equals == 0 || equals == std::string_view::npos || bounds.size() != 2) {
+    throw UsageError("--vary takes NAME=LO:HI, not " + Quoted(text));
+  }
+  return {InputPlace(text.substr(0, equals)), std::string(bounds[0]), std::string(bounds[1])};
+}
+
+// RESULT<=VALUE or RESULT>=VALUE
+LimitRequest ReadLimitRequest(std::string_view text) {
+  const std::size_t at = text.find_first_of("<>");
+  if (at == 0 || at == std::string_view::npos || at + 1 == text.size() || text[at + 1] != '=') {
+    throw UsageError("--limit takes RESULT<=VALUE or RESULT>=VALUE, not " + Quoted(text));
+  }
+  return {ResultPlace(text.substr(0, at)), text[at] == '<' ? Relation::AtMost : Relation::AtLeast,
+          std::string(text.substr(at + 2))};
 }
 
 unsigned ReadJobs(std::string_view text) {
@@ -70,12 +135,49 @@ unsigned ReadJobs(std::string_view text) {
   return static_cast<unsigned>(*jobs);
 }
 
-UsageError SweptAndGiven(std::size_t input) {
-  return UsageError("input " + Quoted(FormInputs[input].name) + " is both swept and given a text");
+// What the command line already does with an input, if anything: "given a text", "swept", "varied".
+std::optional<std::string_view> UseOf(const CommandLine& commandLine, std::size_t input) {
+  if (commandLine.texts[input]) return "given a text";
+  for (const SweepRequest& sweep : commandLine.sweeps) {
+    if (sweep.input == input) return "swept";
+  }
+  for (const VaryRequest& vary : commandLine.varied) {
+    if (vary.input == input) return "varied";
+  }
+  return std::nullopt;
 }
 
-bool IsSwept(const CommandLine& commandLine, std::size_t input) {
-  return commandLine.sweep && commandLine.sweep->input == input;
+// Throws when `input`, about to be `use`d, is already used.
+void CheckUnused(const CommandLine& commandLine, std::size_t input, std::string_view use) {
+  const std::optional<std::string_view> earlier = UseOf(commandLine, input);
+  if (!earlier) return;
+  const std::string name = Quoted(FormInputs[input].name);
+  if (*earlier == use) {
+    throw UsageError("input " + name + " is " + std::string(use == "given a text" ? "given" : use) +
+                     " twice");
+  }
+  // The uses are named in one order, whichever came first on the command line.
+  const bool earlierFirst = *earlier == "swept" || use == "given a text";
+  throw UsageError("input " + name + " is both " + std::string(earlierFirst ? *earlier : use) + " and " +
+                   std::string(earlierFirst ? use : *earlier));
+}
+
+// The checks that need the whole command line.
+void CheckCombination(const CommandLine& c) {
+  if (c.sweeps.size() > 1) {
+    std::uint64_t size = 1;
+    for (const SweepRequest& sweep : c.sweeps) {
+      if (size > MaxGridPoints / sweep.count) {
+        throw UsageError("a grid has at most " + std::to_string(MaxGridPoints) + " points");
+      }
+      size *= sweep.count;
+    }
+  }
+  if (c.shard && c.sweeps.empty()) throw UsageError("--shard splits a sweep's points: give --sweep");
+  if (c.objective && !c.sweeps.empty()) throw UsageError("an optimiser cannot be combined with --sweep");
+  if (!c.objective && !c.varied.empty()) throw UsageError("--vary needs --maximize or --minimize");
+  if (!c.objective && !c.limits.empty()) throw UsageError("--limit needs --maximize or --minimize");
+  if (c.objective && c.varied.empty()) throw UsageError("--maximize and --minimize need at least one --vary");
 }
 
 }  // namespace
@@ -95,6 +197,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       }
       return std::nullopt;
     };
+    auto setGoal = [&](Goal goal, std::string_view result) {
+      if (commandLine.objective) throw UsageError("only one --maximize or --minimize can be given");
+      commandLine.objective = Objective{goal, ResultPlace(result)};
+    };
 
     if (argument == "--csv") {
       commandLine.csv = true;
@@ -102,14 +208,31 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       commandLine.full = true;
     } else if (argument == "--exact") {
       commandLine.exact = true;
+    } else if (argument == "--quiet") {
+      commandLine.quiet = true;
     } else if (const auto jobs = optionValue("--jobs")) {
       if (commandLine.jobs) throw UsageError("--jobs is given twice");
       commandLine.jobs = ReadJobs(*jobs);
     } else if (const auto sweep = optionValue("--sweep")) {
-      if (commandLine.sweep) throw UsageError("only one --sweep can be given");
       SweepRequest request = ReadSweepRequest(*sweep);
-      if (commandLine.texts[request.input]) throw SweptAndGiven(request.input);
-      commandLine.sweep = std::move(request);
+      CheckUnused(commandLine, request.input, "swept");
+      commandLine.sweeps.push_back(std::move(request));
+    } else if (const auto shard = optionValue("--shard")) {
+      if (commandLine.shard) throw UsageError("--shard is given twice");
+      commandLine.shard = ReadShard(*shard);
+    } else if (const auto maximize = optionValue("--maximize")) {
+      setGoal(Goal::Maximize, *maximize);
+    } else if (const auto minimize = optionValue("--minimize")) {
+      setGoal(Goal::Minimize, *minimize);
+    } else if (const auto vary = optionValue("--vary")) {
+      VaryRequest request = ReadVaryRequest(*vary);
+      CheckUnused(commandLine, request.input, "varied");
+      if (commandLine.varied.size() == MaxVariedInputs) {
+        throw UsageError("at most " + std::to_string(MaxVariedInputs) + " inputs can be varied");
+      }
+      commandLine.varied.push_back(std::move(request));
+    } else if (const auto limit = optionValue("--limit")) {
+      commandLine.limits.push_back(ReadLimitRequest(*limit));
     } else if (argument.starts_with("-")) {
       throw UsageError("unknown option " + Quoted(argument));
     } else {
@@ -118,69 +241,145 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
         throw UsageError(Quoted(argument) + " is not NAME=TEXT");
       }
       const std::size_t input = InputPlace(argument.substr(0, equals));
-      if (IsSwept(commandLine, input)) throw SweptAndGiven(input);
-      if (commandLine.texts[input]) {
-        throw UsageError("input " + Quoted(FormInputs[input].name) + " is given twice");
-      }
+      CheckUnused(commandLine, input, "given a text");
       commandLine.texts[input] = std::string(argument.substr(equals + 1));
     }
   }
+  CheckCombination(commandLine);
   return commandLine;
 }
 
 Design ReadDesign(const CommandLine& commandLine) {
   Design design;
+  design.sweep.resize(commandLine.sweeps.size());
+  design.varied.resize(commandLine.varied.size());
   for (std::size_t i = 0; i < FormInputs.size(); ++i) {
     const FormInput& input = FormInputs[i];
-    if (IsSwept(commandLine, i)) {
-      const SweepRequest& request = *commandLine.sweep;
-      SweepRange range;
-      range.field = input.field;
-      range.name = input.name;
-      range.from = ParseNumber(request.fromText, '.');
-      range.to = ParseNumber(request.toText, '.');
-      range.count = request.count;
-      design.parameters.*input.field = range.from;
-      design.sweep = range;
-    } else {
-      const std::optional<std::string>& text = commandLine.texts[i];
-      design.parameters.*input.field = ParseNumber(text ? std::string_view(*text) : input.defaultText, '.');
+    long double& value = design.parameters.*input.field;
+    const std::optional<std::string>& text = commandLine.texts[i];
+    value = ParseNumber(text ? std::string_view(*text) : input.defaultText, '.');
+    for (std::size_t s = 0; s < commandLine.sweeps.size(); ++s) {
+      const SweepRequest& request = commandLine.sweeps[s];
+      if (request.input != i) continue;
+      SweepAxis& axis = design.sweep[s];
+      axis.field = input.field;
+      axis.name = input.name;
+      axis.spacing = request.spacing;
+      axis.count = request.count;
+      if (request.spacing == Spacing::List) {
+        for (const std::string& valueText : request.valueTexts)
+          axis.values.push_back(ParseNumber(valueText, '.'));
+      } else {
+        axis.from = ParseNumber(request.fromText, '.');
+        axis.to = ParseNumber(request.toText, '.');
+      }
+      if (request.spacing == Spacing::Log &&
+          (axis.from == 0 || axis.to == 0 || std::signbit(axis.from) != std::signbit(axis.to))) {
+        throw UsageError("a log sweep of " + Quoted(input.name) +
+                         " needs FROM and TO of one sign, neither 0");
+      }
+      value = axis.Point(0);
+    }
+    for (std::size_t v = 0; v < commandLine.varied.size(); ++v) {
+      const VaryRequest& request = commandLine.varied[v];
+      if (request.input != i) continue;
+      VariedInput& varied = design.varied[v];
+      varied = {
+          input.field,    input.name,    ParseNumber(request.loText, '.'), ParseNumber(request.hiText, '.'),
+          request.loText, request.hiText};
+      if (!(varied.lo < varied.hi)) {
+        throw UsageError("--vary " + std::string(input.name) + " needs LO below HI, not " +
+                         Quoted(request.loText + ":" + request.hiText));
+      }
+      value = varied.lo;
     }
   }
+  for (const LimitRequest& request : commandLine.limits) {
+    const FormResult& result = FormResults[request.result];
+    design.limits.push_back(
+        {result.field, result.name, request.relation, ParseNumber(request.valueText, '.')});
+  }
   return design;
+}
+
+bool ResultLimit::HoldsFor(const DriveResults& results) const {
+  const long double result = results.*field;
+  return relation == Relation::AtMost ? result <= value : result >= value;
+}
+
+std::string PadRight(std::string_view text, std::size_t width) {
+  std::string padded(text);
+  while (padded.size() < width) padded += ' ';
+  if (padded.size() == text.size()) padded += ' ';
+  return padded;
 }
 
 std::string HelpText() {
   std::string help(UsageLine);
   help += "\n\n";
-  help += "Calculates one design of the moving-magnet actuator as the Kelvor window does, or sweeps one\n";
-  help += "input over a range. Numbers are read as the window reads its fields, with the full stop as the\n";
-  help += "decimal separator.\n\n";
+  help +=
+      "Calculates one design of the moving-magnet actuator as the Kelvor window does, sweeps inputs over\n";
+  help +=
+      "a grid of points, or searches ranges of inputs for the design that maximises or minimises a result.\n";
+  help += "Numbers are read as the window reads its fields, with the full stop as the decimal separator.\n\n";
   help += "Inputs (NAME, the window's default text, the window's label):\n";
   for (const FormInput& input : FormInputs) {
-    help += "  ";
-    help.append(input.name).append(8 - input.name.size(), ' ');
-    help.append(input.defaultText).append(8 - input.defaultText.size(), ' ');
+    help.append("  ").append(PadRight(input.name, 8)).append(PadRight(input.defaultText, 8));
     help.append(input.label).append("\n");
   }
+  help += "\nResults: ";
+  help += NamesOf<FormResult>(FormResults);
+  help += " (turns, resistance, inductance, current, power, force,\n";
+  help += "force per ampere, force per watt).\n";
+
   const std::string mostPoints = std::to_string(MaxSweepPoints);
   const std::string mostJobs = std::to_string(MaxJobs);
   help += "\nOptions:\n";
-  help += "  --sweep NAME=FROM:TO:COUNT  COUNT points (1 to " + mostPoints +
-          ") from FROM to TO at equal steps;\n";
+  const std::pair<std::string, std::string> options[] = {
+      {"--sweep NAME=FROM:TO:COUNT", "COUNT points (1 to " + mostPoints + ") from FROM to TO at equal steps"},
+      {"--sweep NAME=FROM:TO:COUNT:log", "COUNT points from FROM to TO at equal ratios"},
+      {"--sweep NAME=V1,V2,...", "the points V1, V2, ... as given"},
+      {"", "several --sweep: every combination, the first varying slowest; prints CSV,"},
+      {"", "a column per swept input, then the results and the status of the row:"},
+      {"", "ok, or what stopped it"},
+      {"--shard K/N", "only the K-th of N contiguous parts of the points; the header only"},
+      {"", "with K = 1, so the parts' outputs joined in order are the whole run's"},
+      {"--maximize RESULT", "search the --vary ranges for the design with the largest RESULT"},
+      {"--minimize RESULT", "... or the smallest"},
+      {"--vary NAME=LO:HI",
+       "an input the search varies, from LO to HI (1 to " + std::to_string(MaxVariedInputs) + " inputs)"},
+      {"--limit RESULT<=VALUE", "a design is only feasible when RESULT <= VALUE (or >=); repeatable"},
+      {"--csv", "the results as one CSV line under a header line"},
+      {"--full", "the results with 21 significant digits instead of four"},
+      {"--exact", "also L, I, P, F, K1 and K2 converged to 1e-6, and the rules' relative"},
+      {"", "difference from each (CSV and sweeps: columns L_exact, L_diff, ... K2_diff)"},
+      {"--jobs N", "threads for a sweep or a search (1 to " + mostJobs + "; default: one per core)"},
+      {"--quiet", "no progress line on a terminal's standard error"},
+      {"--help", "this text"},
+      {"--version", "the program's version"},
+  };
+  for (const auto& [option, text] : options)
+    help.append("  ").append(PadRight(option, 32)).append(text + "\n");
   help +=
-      "                              prints CSV, a row per point with its status: ok, or what stopped it\n";
-  help += "  --csv                       the results as one CSV line under a header line\n";
-  help += "  --full                      the results with 21 significant digits instead of four\n";
+      "\nSweep points: with equal steps, point i of COUNT is FROM + (TO - FROM) * i / (COUNT - 1) in "
+      "80-bit\n";
+  help += "extended precision (where (TO - FROM) * i would overflow, FROM * (1 - t) + TO * t with\n";
+  help += "t = i / (COUNT - 1)); with equal ratios, 10^(lg FROM + (lg TO - lg FROM) * i / (COUNT - 1)),\n";
+  help += "for FROM and TO of one sign, a whole power of ten being the value the text 1eK reads to. The\n";
   help +=
-      "  --exact                     also L, I, P, F, K1 and K2 converged to 1e-6, and the rules' relative\n";
-  help += "                              difference from each (CSV: columns L_exact, L_diff, ... K2_diff)\n";
+      "first point is FROM and the last is TO exactly; each point's column holds the shortest text that\n";
+  help += "reads back to it.\n";
   help +=
-      "  --jobs N                    threads for a sweep (1 to " + mostJobs + "; default: one per core)\n";
-  help += "  --help                      this text\n";
-  help += "  --version                   the program's version\n\n";
-  help += "Exit status: 0 calculated (a sweep also when some of its points were not); 1 a broken rule;\n";
-  help += "2 a text that is not a number, or a usage error; 3 a floating-point fault.\n";
+      "\nSearch: a global search of the ranges (DIRECT-L), then local refinements (COBYLA) from its best\n";
+  help += "designs. A design that breaks a rule, faults or breaks a limit is infeasible. Prints the best\n";
+  help += "design as NAME=TEXT arguments that reproduce it exactly, its results, and the number of designs\n";
+  help += "evaluated; the same answer for any --jobs.\n";
+  help +=
+      "\nProgress (done, rate, time left) is shown on standard error when it is a terminal. Ctrl+C stops a\n";
+  help += "run: the rows written so far stay whole.\n";
+  help += "\nExit status: 0 calculated (a sweep also when some of its points were not); 1 a broken rule;\n";
+  help += "2 a text that is not a number, or a usage error; 3 a floating-point fault; 4 no feasible design\n";
+  help += "found; 130 stopped by Ctrl+C.\n";
   return help;
 }
 

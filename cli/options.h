@@ -4,22 +4,31 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/drive_parameters.h"
+#include "cli/sweep.h"
 #include "design/form_texts.h"
 
 namespace kelvor::cli {
 
 inline constexpr std::string_view UsageLine =
-    "usage: kelvor-calc [NAME=TEXT ...] [--sweep NAME=FROM:TO:COUNT] [--csv] [--full] [--jobs N] [--help]";
+    "usage: kelvor-calc [NAME=TEXT ...] [--sweep NAME=FROM:TO:COUNT[:log] | --sweep NAME=V1,V2,... ...]\n"
+    "                   [--shard K/N] [--maximize|--minimize RESULT --vary NAME=LO:HI ... [--limit "
+    "RESULT<=VALUE ...]]\n"
+    "                   [--csv] [--full] [--exact] [--jobs N] [--quiet] [--help] [--version]";
 
-// The most points one sweep may have, and the most threads it may ask for.
+// The most points one swept input may have, the most points of a whole grid, the most inputs an optimiser
+// varies, and the most threads a run may ask for.
 inline constexpr std::size_t MaxSweepPoints = 1000000;
+inline constexpr std::uint64_t MaxGridPoints = 1000000000000;
+inline constexpr std::size_t MaxVariedInputs = 6;
 inline constexpr unsigned MaxJobs = 1024;
 
 // A command line that cannot run as written; what() says what is wrong.
@@ -28,51 +37,110 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// --sweep NAME=FROM:TO:COUNT, its texts not yet read.
+// --sweep NAME=FROM:TO:COUNT[:log] or NAME=V1,V2,..., its texts not yet read.
 struct SweepRequest {
   std::size_t input = 0;  // the swept input's place in FormInputs
-  std::string fromText;
-  std::string toText;
-  std::size_t count = 1;
+  Spacing spacing = Spacing::Linear;
+  std::string fromText;                 // Linear, Log
+  std::string toText;                   // Linear, Log
+  std::size_t count = 1;                // the number of points, a list's too
+  std::vector<std::string> valueTexts;  // List
+};
+
+// --shard K/N: the K-th of N contiguous parts of a sweep's points.
+struct Shard {
+  std::uint64_t part = 1;  // K, from 1
+  std::uint64_t parts = 1;
+};
+
+enum class Goal { Maximize, Minimize };
+
+// --maximize RESULT or --minimize RESULT.
+struct Objective {
+  Goal goal = Goal::Maximize;
+  std::size_t result = 0;  // its place in FormResults
+};
+
+// --vary NAME=LO:HI, its texts not yet read.
+struct VaryRequest {
+  std::size_t input = 0;  // its place in FormInputs
+  std::string loText;
+  std::string hiText;
+};
+
+enum class Relation { AtMost, AtLeast };  // <=, >=
+
+// --limit RESULT<=VALUE or RESULT>=VALUE, its text not yet read.
+struct LimitRequest {
+  std::size_t result = 0;  // its place in FormResults
+  Relation relation = Relation::AtMost;
+  std::string valueText;
 };
 
 struct CommandLine {
   std::array<std::optional<std::string>, FormInputs.size()>
-      texts;  // NAME=TEXT, at the input's place in FormInputs
-  std::optional<SweepRequest> sweep;
+      texts;                         // NAME=TEXT, at the input's place in FormInputs
+  std::vector<SweepRequest> sweeps;  // in the order given: the first varies slowest
+  std::optional<Shard> shard;
+  std::optional<Objective> objective;
+  std::vector<VaryRequest> varied;  // in the order given
+  std::vector<LimitRequest> limits;
   bool csv = false;
   bool full = false;
   bool exact = false;            // add the converged references
+  bool quiet = false;            // no progress line
   std::optional<unsigned> jobs;  // nothing: one thread per core
 };
 
 // Reads the arguments (the program's name left out) in any order. Throws UsageError for the first argument
 // that is wrong: an unknown option, a NAME=TEXT that is malformed, names an unknown input or one already
-// given, a malformed --sweep, a COUNT outside 1 .. MaxSweepPoints, a second --sweep, the swept input also
-// given as NAME=TEXT, or a --jobs outside 1 .. MaxJobs. Reads no text as a number.
+// given, a malformed --sweep, a COUNT outside 1 .. MaxSweepPoints, an input swept twice, or swept, varied or
+// given a text at once, a malformed --shard or a K outside 1 .. N, a malformed --vary or --limit, a limit on
+// an unknown result, more than MaxVariedInputs varied inputs, or a --jobs outside 1 .. MaxJobs; then for
+// options that do not go together (a grid of more than MaxGridPoints points, --shard without --sweep, an
+// optimiser with --sweep, --vary or --limit without a goal, a goal without --vary). Reads no text as a
+// number.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 
-// The swept input and its range, read.
-struct SweepRange {
+// A varied input and its bounds, read.
+struct VariedInput {
   long double DriveParameters::*field = nullptr;
   std::string_view name;
-  long double from = 0;
-  long double to = 0;
-  std::size_t count = 1;
+  long double lo = 0;
+  long double hi = 0;
+  std::string loText;  // the texts as given, which read to lo and hi
+  std::string hiText;
+};
+
+// A limit on a result, read.
+struct ResultLimit {
+  long double DriveResults::*field = nullptr;
+  std::string_view name;
+  Relation relation = Relation::AtMost;
+  long double value = 0;
+
+  bool HoldsFor(const DriveResults& results) const;
 };
 
 struct Design {
-  DriveParameters parameters;  // the swept input holds FROM
-  std::optional<SweepRange> sweep;
+  DriveParameters parameters;    // each swept input holds its first point, each varied one its LO
+  std::vector<SweepAxis> sweep;  // empty: no sweep
+  std::vector<VariedInput> varied;
+  std::vector<ResultLimit> limits;
 };
 
 // Reads every input's text, or the window's default text for an input not named, with ParseNumber and the
 // full stop as the decimal separator whatever the locale, in the window's order: the first text that is not a
-// number throws its ConversionError. The swept input's FROM and TO are read in its place, FROM first.
+// number throws its ConversionError. A swept input's FROM and TO (or its values) and a varied input's LO and
+// HI are read in its place; the limits' values after every input, in the order given. Throws UsageError for a
+// log sweep whose ends are zero or of opposite signs, and for a varied input whose LO is not below its HI.
 Design ReadDesign(const CommandLine& commandLine);
 
-// What --help prints: the usage line, the inputs with their default texts and labels, the options and the
-// exit statuses.
+// `text` followed by blanks up to `width` characters, and at least one blank.
+std::string PadRight(std::string_view text, std::size_t width);
+
+// What --help prints: the usage line, the inputs with their default texts and labels, the options, how a
+// sweep's points are formed and the exit statuses.
 std::string HelpText();
 
 }  // namespace kelvor::cli

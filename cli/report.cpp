@@ -161,14 +161,16 @@ std::string CsvResults(const DriveResults& results, Notation notation) {
   return header + "\n" + values.substr(1) + "\n";
 }
 
-std::string SweepHeader(std::string_view name) {
-  std::string header = CsvCell(name);
-  for (const FormResult& result : FormResults) header.append(",").append(result.name);
-  return header + ",status\n";
+std::string SweepHeader(std::span<const std::string_view> names) {
+  std::string header;
+  for (std::string_view name : names) header.append(CsvCell(name)).append(",");
+  for (const FormResult& result : FormResults) header.append(result.name).append(",");
+  return header + "status\n";
 }
 
-std::string SweepRow(long double point, const DesignOutcome& outcome, Notation notation) {
-  std::string row = CsvCell(ShortestText(point));
+std::string SweepRow(std::span<const long double> point, const DesignOutcome& outcome, Notation notation) {
+  std::string row;
+  for (long double value : point) row.append(row.empty() ? "" : ",").append(CsvCell(ShortestText(value)));
   if (outcome.kind == DesignOutcome::Kind::Calculated) {
     AppendResultCells(row, outcome.results, notation);
     row.append(",ok");

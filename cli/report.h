@@ -1,11 +1,12 @@
 #pragma once
 // kelvor-calc's output: the results as the window labels them, as CSV, and the rows of a sweep.
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "calc/drive_parameters.h"
-#include "cli/sweep.h"
+#include "design/evaluate_design.h"
 
 namespace kelvor::cli {
 
@@ -35,9 +36,10 @@ std::string PlainResults(const DriveResults& results, Notation notation);
 // "N,R,L,I,P,F,K1,K2" and one line of the eight results.
 std::string CsvResults(const DriveResults& results, Notation notation);
 
-// "NAME,N,R,L,I,P,F,K1,K2,status", then one line per point: the point's ShortestText, the eight results
-// (empty when there are none) and "ok" or the message of the rule or fault that stopped the point.
-std::string SweepHeader(std::string_view name);
-std::string SweepRow(long double point, const DesignOutcome& outcome, Notation notation);
+// "NAME1,NAME2,...,N,R,L,I,P,F,K1,K2,status" for the swept inputs `names`, then one line per point: each
+// swept input's ShortestText, the eight results (empty when there are none) and "ok" or the message of the
+// rule or fault that stopped the point.
+std::string SweepHeader(std::span<const std::string_view> names);
+std::string SweepRow(std::span<const long double> point, const DesignOutcome& outcome, Notation notation);
 
 }  // namespace kelvor::cli

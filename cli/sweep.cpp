@@ -1,33 +1,157 @@
 #include "cli/sweep.h"
 
 #include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 #include "calc/fault_check.h"
-#include "cli/parallel_for.h"
+#include "design/numeric_text.h"
 
 namespace kelvor::cli {
 
-std::vector<long double> SweepPoints(long double from, long double to, std::size_t count) {
-  if (count == 1) return {from};
-  std::vector<long double> points(count);
-  const auto last = static_cast<long double>(count - 1);
-  ClearFaultsBefore(from, to);
-  for (std::size_t i = 0; i < count; ++i) {
-    points[i] = Checked(from + (to - from) * static_cast<long double>(i) / last);
-  }
-  return points;
+long double WeightedMean(long double from, long double to, long double t) {
+  // Neither term is larger than its end.
+  ClearFaultsBefore(from, to, t);
+  return Checked(from * (1 - t) + to * t);
 }
 
-std::vector<DesignOutcome> RunSweep(const DriveParameters& base, long double DriveParameters::*field,
-                                    std::span<const long double> points, unsigned jobs) {
-  std::vector<DesignOutcome> outcomes(points.size());
-  ParallelFor(points.size(), jobs, [&](std::size_t i) {
-    DriveParameters p = base;
-    p.*field = points[i];
-    outcomes[i] = EvaluateDesign(p);
-  });
-  return outcomes;
+long double LinearPoint(long double from, long double to, std::size_t i, std::size_t count) {
+  if (i == 0) return from;
+  if (i + 1 == count) return to;
+  const auto step = static_cast<long double>(i);
+  const auto last = static_cast<long double>(count - 1);
+  ClearFaultsBefore(from, to);
+  const long double written = from + (to - from) * step / last;
+  if (!FaultRaised(written)) return written;
+  return WeightedMean(from, to, step / last);  // (to - from) i overflowed
+}
+
+long double LogPoint(long double from, long double to, std::size_t i, std::size_t count) {
+  if (i == 0) return from;
+  if (i + 1 == count) return to;
+  const long double lgFrom = std::log10(std::fabs(from));
+  const long double lgTo = std::log10(std::fabs(to));
+  const long double exponent =
+      lgFrom + (lgTo - lgFrom) * static_cast<long double>(i) / static_cast<long double>(count - 1);
+  long double magnitude = 0;
+  if (exponent == std::nearbyint(exponent)) {
+    // A whole power of ten is the value its text reads to, so that a decade of a sweep is the design typed.
+    magnitude = ParseNumber("1e" + std::to_string(static_cast<long long>(exponent)), '.');
+  } else {
+    ClearFaultsBefore(from, to);
+    magnitude = Checked(std::pow(10.0L, exponent));
+  }
+  return std::signbit(from) ? -magnitude : magnitude;
+}
+
+long double SweepAxis::Point(std::size_t j) const {
+  switch (spacing) {
+    case Spacing::Linear:
+      return LinearPoint(from, to, j, count);
+    case Spacing::Log:
+      return LogPoint(from, to, j, count);
+    case Spacing::List:
+      break;
+  }
+  return values[j];
+}
+
+std::uint64_t GridSize(std::span<const SweepAxis> axes) {
+  std::uint64_t size = 1;
+  for (const SweepAxis& axis : axes) size *= axis.count;
+  return size;
+}
+
+std::vector<long double> GridPoint(std::span<const SweepAxis> axes, std::uint64_t index) {
+  std::vector<long double> point(axes.size());
+  for (std::size_t a = axes.size(); a-- > 0;) {
+    point[a] = axes[a].Point(static_cast<std::size_t>(index % axes[a].count));
+    index /= axes[a].count;
+  }
+  return point;
+}
+
+PointRange ShardRange(std::uint64_t total, std::uint64_t part, std::uint64_t parts) {
+  __extension__ using Wide = unsigned __int128;  // total * parts needs up to 128 bits
+  auto boundary = [&](std::uint64_t k) { return static_cast<std::uint64_t>(Wide(total) * k / parts); };
+  return {boundary(part - 1), boundary(part)};
+}
+
+std::size_t RowWindow(std::size_t threads) {
+  return 4 * threads;
+}
+
+std::uint64_t StreamInOrder(std::uint64_t count, unsigned jobs,
+                            const std::function<std::string(std::uint64_t)>& row,
+                            const std::function<void(std::string_view rows, std::uint64_t written)>& write,
+                            const std::atomic<bool>* stop) {
+  const std::size_t threads =
+      static_cast<std::size_t>(std::clamp<std::uint64_t>(jobs, 1, std::max<std::uint64_t>(count, 1)));
+  const std::size_t window = RowWindow(threads);
+  std::vector<std::optional<std::string>> slots(window);  // row i waits in slot i % window
+  std::mutex mutex;
+  std::condition_variable roomFreed;
+  std::uint64_t next = 0;     // the first row not yet started
+  std::uint64_t written = 0;  // the first row not yet written
+  bool writing = false;       // a thread is writing: rows done meanwhile are left to it
+  std::exception_ptr failure;
+  auto stopping = [&] { return failure || (stop != nullptr && stop->load()); };
+
+  auto work = [&] {
+    SetCalculationFloatingPointMode();
+    std::unique_lock lock(mutex);
+    for (;;) {
+      roomFreed.wait(lock, [&] { return next >= count || stopping() || next < written + window; });
+      if (next >= count || stopping()) return;
+      const std::uint64_t i = next++;
+      lock.unlock();
+      std::optional<std::string> text;
+      try {
+        text = row(i);
+      } catch (...) {
+        lock.lock();
+        if (!failure) failure = std::current_exception();
+        roomFreed.notify_all();
+        return;
+      }
+      lock.lock();
+      slots[i % window] = std::move(text);
+      if (writing) continue;
+      writing = true;
+      while (slots[written % window]) {
+        std::string rows;
+        while (slots[written % window]) {
+          rows += *slots[written % window];
+          slots[written % window].reset();
+          ++written;
+        }
+        const std::uint64_t done = written;
+        roomFreed.notify_all();
+        lock.unlock();
+        write(rows, done);
+        lock.lock();
+      }
+      writing = false;
+    }
+  };
+
+  {
+    std::vector<std::jthread> helpers;
+    helpers.reserve(threads - 1);
+    try {
+      while (helpers.size() + 1 < threads) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      // No more threads to be had: those that started, and this one, share the rows all the same.
+    }
+    work();
+  }  // every helper has joined
+  if (failure) std::rethrow_exception(failure);
+  return written;
 }
 
 unsigned DefaultJobs() {

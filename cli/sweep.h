@@ -1,26 +1,82 @@
 #pragma once
-// The sweep engine: the points of a sweep, and the outcome of the design at each point, computed in parallel.
+// Sweeps: the points of each swept input, the grid they span, its parts for several machines, and the engine
+// that computes rows on several threads and hands them on in order as soon as every row before them is done.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "calc/drive_parameters.h"
-#include "design/evaluate_design.h"
 
 namespace kelvor::cli {
 
-// The `count` points from + (to - from) i / (count - 1), i = 0 .. count - 1, each evaluated as written in
-// extended precision; a count of 1 gives `from` alone. Throws FloatingPointError when a point cannot be
-// formed (a range wider than the largest extended value overflows), so no point is infinite or NaN.
-std::vector<long double> SweepPoints(long double from, long double to, std::size_t count);
+// How a swept input's points are formed.
+enum class Spacing {
+  Linear,  // FROM:TO:COUNT, at equal steps
+  Log,     // FROM:TO:COUNT:log, at equal ratios
+  List,    // V1,V2,...: the values as given
+};
 
-// The design `base` with `field` set to each point in turn, evaluated on `jobs` threads, the calling thread
-// among them. Outcome i belongs to points[i], whatever the number of jobs; each thread sets the calculation's
-// floating-point mode itself, and its fault flags are its own, so points never disturb each other.
-std::vector<DesignOutcome> RunSweep(const DriveParameters& base, long double DriveParameters::*field,
-                                    std::span<const long double> points, unsigned jobs);
+// from (1 - t) + to t: a value between the ends for t in [0, 1] that overflows for no finite ends.
+long double WeightedMean(long double from, long double to, long double t);
+
+// Point i of `count` from `from` to `to` at equal steps: `from` for i = 0, `to` for i = count - 1, and in
+// between from + (to - from) i / (count - 1) evaluated as written in extended precision; where that
+// overflows (a range wider than the largest extended value), the weighted mean from (1 - t) + to t with
+// t = i / (count - 1), which lies between the ends. So every point of a range is finite.
+long double LinearPoint(long double from, long double to, std::size_t i, std::size_t count);
+
+// Point i of `count` from `from` to `to` at equal ratios (the ends nonzero and of one sign): the ends
+// exactly, and in between sign 10^(lg|from| + (lg|to| - lg|from|) i / (count - 1)), a whole power of ten
+// 10^k being the value that the text "1ek" reads to.
+long double LogPoint(long double from, long double to, std::size_t i, std::size_t count);
+
+// A swept input and its points, read.
+struct SweepAxis {
+  long double DriveParameters::*field = nullptr;
+  std::string_view name;
+  Spacing spacing = Spacing::Linear;
+  long double from = 0;             // Linear, Log
+  long double to = 0;               // Linear, Log
+  std::size_t count = 1;            // the number of points
+  std::vector<long double> values;  // List
+
+  long double Point(std::size_t j) const;
+};
+
+// The number of points of the grid the axes span: the product of their counts.
+std::uint64_t GridSize(std::span<const SweepAxis> axes);
+
+// Point `index` of the grid, the first axis varying slowest: each axis's value, in the axes' order.
+std::vector<long double> GridPoint(std::span<const SweepAxis> axes, std::uint64_t index);
+
+// The points [begin, end) of part `part` (from 1) of `parts` contiguous parts of `total` points: the parts
+// follow one another, cover every point once, and differ in size by one at most.
+struct PointRange {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+PointRange ShardRange(std::uint64_t total, std::uint64_t part, std::uint64_t parts);
+
+// How many rows may be computed ahead of the first row not yet written, for `threads` threads.
+std::size_t RowWindow(std::size_t threads);
+
+// Computes rows 0 .. count - 1 with `row` on `jobs` threads (the calling thread among them, each in the
+// calculation's floating-point mode) and hands them to `write` in order, in runs of consecutive rows with the
+// number of rows written so far, as soon as every row before them is done. No row is computed more than
+// RowWindow ahead of the first row not yet written, so memory does not grow with `count`. `write` is called
+// by one thread at a time. When `stop` becomes true, no further row is started; the rows done in order are
+// written and the rest dropped. Returns the number of rows written. An exception from `row` stops the run and
+// is thrown again once every thread has ended.
+std::uint64_t StreamInOrder(std::uint64_t count, unsigned jobs,
+                            const std::function<std::string(std::uint64_t)>& row,
+                            const std::function<void(std::string_view rows, std::uint64_t written)>& write,
+                            const std::atomic<bool>* stop = nullptr);
 
 // One job per core, at least one.
 unsigned DefaultJobs();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 #include <string>
@@ -41,7 +43,10 @@ std::vector<std::string> Cells(const std::string& line) {
 }
 
 const char* const ExpectedUsageLine =
-    "usage: kelvor-calc [NAME=TEXT ...] [--sweep NAME=FROM:TO:COUNT] [--csv] [--full] [--jobs N] [--help]\n";
+    "usage: kelvor-calc [NAME=TEXT ...] [--sweep NAME=FROM:TO:COUNT[:log] | --sweep NAME=V1,V2,... ...]\n"
+    "                   [--shard K/N] [--maximize|--minimize RESULT --vary NAME=LO:HI ... [--limit "
+    "RESULT<=VALUE ...]]\n"
+    "                   [--csv] [--full] [--exact] [--jobs N] [--quiet] [--help] [--version]\n";
 
 TEST(KelvorCalc, TheDefaultDesignPlainAndAsCsv) {
   const struct {
@@ -114,10 +119,28 @@ TEST(KelvorCalc, ErrorsGiveTheWindowsTextsAndTheirExitStatus) {
       {{"D=0"}, 3, "Floating point division by zero.\n"},
       {{"H=-0.005", "D=-0.006"}, 3, "Invalid floating point operation.\n"},
       {{"D=1E-2470"}, 3, "Floating point overflow.\n"},
-      {{"--sweep", "dz=-1E4932:1E4932:3"}, 3, "Floating point overflow.\n"},
       {{"D1=abc", "--sweep", "dz=0:1:0"},
        2,
        std::string("kelvor-calc: the sweep's COUNT must be a whole number from 1 to 1000000, not '0'\n") +
+           ExpectedUsageLine},
+      // The optimiser's usage: checked before anything is computed.
+      {{"--maximize", "F", "--vary", "H=0.001:0.03", "--limit", "Force<=1"},
+       2,
+       std::string("kelvor-calc: unknown result 'Force'; the results are N R L I P F K1 K2\n") +
+           ExpectedUsageLine},
+      {{"--maximize", "F", "--vary", "H=0.03:0.001"},
+       2,
+       std::string("kelvor-calc: --vary H needs LO below HI, not '0.03:0.001'\n") + ExpectedUsageLine},
+      {{"--maximize", "F", "--vary", "H=0.001:0.03", "--sweep", "H=0.001:0.03:3"},
+       2,
+       std::string("kelvor-calc: input 'H' is both swept and varied\n") + ExpectedUsageLine},
+      {{"--maximize", "F", "--vary", "D1=0:1", "--vary", "D2=0:1", "--vary", "h=0:1", "--vary", "Br=0:1",
+        "--vary", "dz=0:1", "--vary", "R1=0:1", "--vary", "R2=0:1"},
+       2,
+       std::string("kelvor-calc: at most 6 inputs can be varied\n") + ExpectedUsageLine},
+      {{"--sweep", "dz=0:1:3", "--shard", "4/3"},
+       2,
+       std::string("kelvor-calc: --shard takes K/N, whole numbers with K from 1 to N, not '4/3'\n") +
            ExpectedUsageLine},
       {{"--csv", "X=1"},
        2,
@@ -199,6 +222,164 @@ TEST(KelvorCalc, ASweepsOutputIsTheSameForAnyNumberOfJobs) {
     EXPECT_EQ(one.out, four.out);
     EXPECT_EQ(one.err + four.err, "");
     EXPECT_NE(one.out.find(sweep.stoppedRow), std::string::npos) << one.out;
+  }
+}
+
+// The points of a grid, a list and log spacing, exactly as printed, each row the design run alone.
+TEST(KelvorCalc, GridsListsAndLogSpacingGiveTheExpectedPoints) {
+  const test::ProgramRun grid = KelvorCalc({"--sweep", "U=24,12", "--sweep", "D=1e-5:1e-3:3:log", "--full"});
+  ASSERT_EQ(grid.status, 0) << grid.err;
+  const std::vector<std::string> lines = Lines(grid.out);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "U,D,N,R,L,I,P,F,K1,K2,status");
+  const char* const points[][2] = {{"24", "1e-05"}, {"24", "0.0001"}, {"24", "0.001"},
+                                   {"12", "1e-05"}, {"12", "0.0001"}, {"12", "0.001"}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::string u = points[i][0], d = points[i][1];
+    const test::ProgramRun alone = KelvorCalc({"U=" + u, "D=" + d, "--csv", "--full"});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(lines[i + 1], u + "," + d + "," + Lines(alone.out).at(1) + ",ok");
+  }
+
+  // The first point is FROM and the last TO exactly, and a range whose points are finite never fails as a
+  // whole, even where (TO - FROM) i overflows.
+  const struct {
+    const char* sweep;
+    std::vector<std::string> firstCells;
+  } ranges[] = {
+      {"U=1e30:1e-30:2", {"1e+30", "1e-30"}},
+      {"D1=0:-7e4931:3", {"0", "-3.5e+4931", "-7e+4931"}},
+      {"dz=-1E4932:1E4932:3", {"-1e+4932", "0", "1e+4932"}},
+  };
+  for (const auto& range : ranges) {
+    const test::ProgramRun run = KelvorCalc({"--sweep", range.sweep});
+    EXPECT_EQ(run.status, 0) << range.sweep;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> rows = Lines(run.out);
+    ASSERT_EQ(rows.size(), range.firstCells.size() + 1) << run.out;
+    for (std::size_t i = 0; i < range.firstCells.size(); ++i) {
+      EXPECT_EQ(Cells(rows[i + 1]).front(), range.firstCells[i]) << range.sweep;
+    }
+  }
+}
+
+TEST(KelvorCalc, ThreeShardsJoinedInOrderAreTheSingleRunByteForByte) {
+  const std::vector<std::string> sweep = {"--sweep", "Lambda=0.5,0.99,1", "--sweep", "dz=-0.002:0.002:5"};
+  auto run = [&](std::vector<std::string> extra) {
+    extra.insert(extra.begin(), sweep.begin(), sweep.end());
+    const test::ProgramRun part = KelvorCalc(extra);
+    EXPECT_EQ(part.status, 0) << part.err;
+    return part.out;
+  };
+  const std::string whole = run({});
+  EXPECT_EQ(Lines(whole).size(), 16u);
+  EXPECT_EQ(run({"--shard", "1/3", "--jobs", "1"}) + run({"--shard", "2/3", "--jobs", "3"}) +
+                run({"--shard", "3/3"}),
+            whole);
+  // More parts than points: some parts are empty, and the header still comes once.
+  std::string many;
+  for (int k = 1; k <= 20; ++k) many += run({"--shard", std::to_string(k) + "/20"});
+  EXPECT_EQ(many, whole);
+}
+
+// A progress line goes to a terminal only, is erased at the end, and never reaches a file or a pipe.
+TEST(KelvorCalc, ProgressAppearsOnlyWhenStandardErrorIsATerminal) {
+  const std::vector<std::string> sweep = {"--sweep", "dz=-0.002:0.002:12", "--jobs", "2"};
+  const std::string expected = KelvorCalc(sweep).out;
+  std::vector<std::string> quiet = sweep;
+  quiet.push_back("--quiet");
+  const struct {
+    std::vector<std::string> arguments;
+    test::ErrorTarget target;
+    bool progress;
+  } rows[] = {
+      {sweep, test::ErrorTarget::Pipe, false},
+      {sweep, test::ErrorTarget::File, false},
+      {sweep, test::ErrorTarget::Terminal, true},
+      {quiet, test::ErrorTarget::Terminal, false},
+  };
+  for (const auto& row : rows) {
+    test::RunOptions options;
+    options.error = row.target;
+    const test::ProgramRun run = test::RunProgram(KELVOR_CALC_PATH, row.arguments, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected);
+    if (row.progress) {
+      EXPECT_TRUE(run.err.starts_with("\r0/12 points\x1b[K")) << run.err;
+      EXPECT_TRUE(run.err.ends_with("\r\x1b[K")) << run.err;  // erased
+      EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;
+    } else {
+      EXPECT_EQ(run.err, "") << static_cast<int>(row.target);
+    }
+  }
+}
+
+// Ctrl+C once the first row is out: the rows written stay whole, and the run says how far it got.
+TEST(KelvorCalc, CtrlCStopsASweepAfterWholeRows) {
+  test::RunOptions options;
+  options.signalAfterFirstLine = SIGINT;
+  const test::ProgramRun run =
+      test::RunProgram(KELVOR_CALC_PATH, {"--sweep", "dz=-0.005:0.005:100000", "--jobs", "2"}, options);
+  EXPECT_EQ(run.status, 130);
+  ASSERT_TRUE(run.out.ends_with("\n"));
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_LT(lines.size(), 100001u);
+  for (const std::string& line : lines) EXPECT_EQ(Cells(line).size(), 10u) << line;
+  EXPECT_EQ(run.err,
+            "kelvor-calc: stopped; " + std::to_string(lines.size() - 1) + " of 100000 rows written\n");
+}
+
+// The best design's arguments, passed back, give its results digit for digit; the same answer for any number
+// of jobs.
+TEST(KelvorCalc, TheBestDesignsArgumentsReproduceItsResults) {
+  const std::vector<std::string> search = {"U=24", "--maximize", "F", "--vary", "H=0.001:0.03", "--full"};
+  std::vector<std::string> one = search, two = search;
+  one.insert(one.end(), {"--jobs", "1"});
+  two.insert(two.end(), {"--jobs", "2"});
+  const test::ProgramRun answer = KelvorCalc(one);
+  ASSERT_EQ(answer.status, 0) << answer.err;
+  EXPECT_EQ(answer.err, "");
+  EXPECT_EQ(KelvorCalc(two).out, answer.out);
+
+  const std::vector<std::string> lines = Lines(answer.out);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_TRUE(lines[0].starts_with("H=0.00")) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(" U=24")) << lines[0];
+  EXPECT_TRUE(lines[9].starts_with("designs evaluated: ")) << lines[9];
+  std::vector<std::string> arguments = {"--full"};
+  for (std::size_t start = 0, blank; start < lines[0].size(); start = blank + 1) {
+    blank = std::min(lines[0].find(' ', start), lines[0].size());
+    arguments.push_back(lines[0].substr(start, blank - start));
+  }
+  const test::ProgramRun again = KelvorCalc(arguments);
+  ASSERT_EQ(again.status, 0) << again.err;
+  std::string results;
+  for (std::size_t i = 1; i < 9; ++i) results += lines[i] + "\n";
+  EXPECT_EQ(again.out, results);
+}
+
+TEST(KelvorCalc, NoFeasibleDesignIsSaidSo) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* err;
+  } rows[] = {
+      // Every wire is thicker than the coil is high: every design breaks a rule.
+      {{"--maximize", "F", "--vary", "H=0.00001:0.00009"},
+       "kelvor-calc: no feasible design found: each of the 200 designs evaluated broke a rule, faulted or "
+       "broke "
+       "a limit\n"},
+      // Every design draws 2.613 mW at 1 V, whatever its shift.
+      {{"--minimize", "F", "--vary", "dz=-0.001:0.001", "--limit", "P<=0.001"}, nullptr},
+  };
+  for (const auto& row : rows) {
+    const test::ProgramRun run = KelvorCalc(row.arguments);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("kelvor-calc: no feasible design found: each of the ")) << run.err;
+    if (row.err != nullptr) {
+      EXPECT_EQ(run.err, row.err);
+    }
   }
 }
 

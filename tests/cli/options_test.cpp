@@ -38,23 +38,51 @@ std::string ConversionErrorOf(std::vector<std::string_view> arguments) {
 
 TEST(CommandLine, TakesOptionsInAnyOrderAndEitherValueForm) {
   const std::vector<std::vector<std::string_view>> orders = {
-      {"--full", "D1=0.003", "--sweep", "dz=-1:1:5", "--jobs", "3", "--csv"},
-      {"--csv", "--jobs=3", "--sweep=dz=-1:1:5", "D1=0.003", "--full"},
+      {"--full", "D1=0.003", "--sweep", "dz=-1:1:5", "--jobs", "3", "--csv", "--sweep", "D=1e-5:1e-3:3:log",
+       "--sweep", "U=1,2.5,24", "--shard", "2/7", "--quiet"},
+      {"--csv", "--quiet", "--jobs=3", "--sweep=dz=-1:1:5", "--sweep=D=1e-5:1e-3:3:log", "D1=0.003",
+       "--shard=2/7", "--full", "--sweep=U=1,2.5,24"},
   };
   for (const auto& arguments : orders) {
     const CommandLine c = Parse(arguments);
-    EXPECT_TRUE(c.csv);
-    EXPECT_TRUE(c.full);
+    EXPECT_TRUE(c.csv && c.full && c.quiet);
     EXPECT_EQ(c.jobs, 3u);
-    ASSERT_TRUE(c.sweep.has_value());
-    EXPECT_EQ(FormInputs[c.sweep->input].name, "dz");
-    EXPECT_EQ(c.sweep->fromText, "-1");
-    EXPECT_EQ(c.sweep->toText, "1");
-    EXPECT_EQ(c.sweep->count, 5u);
+    ASSERT_EQ(c.sweeps.size(), 3u);
+    EXPECT_EQ(FormInputs[c.sweeps[0].input].name, "dz");
+    EXPECT_EQ(c.sweeps[0].spacing, Spacing::Linear);
+    EXPECT_EQ(c.sweeps[0].fromText, "-1");
+    EXPECT_EQ(c.sweeps[0].toText, "1");
+    EXPECT_EQ(c.sweeps[0].count, 5u);
+    EXPECT_EQ(FormInputs[c.sweeps[1].input].name, "D");
+    EXPECT_EQ(c.sweeps[1].spacing, Spacing::Log);
+    EXPECT_EQ(c.sweeps[1].count, 3u);
+    EXPECT_EQ(c.sweeps[2].spacing, Spacing::List);
+    EXPECT_EQ(c.sweeps[2].valueTexts, (std::vector<std::string>{"1", "2.5", "24"}));
+    EXPECT_EQ(c.sweeps[2].count, 3u);
+    ASSERT_TRUE(c.shard.has_value());
+    EXPECT_EQ(c.shard->part, 2u);
+    EXPECT_EQ(c.shard->parts, 7u);
     EXPECT_EQ(c.texts[0], "0.003");  // D1
   }
   const CommandLine none = Parse({});
-  EXPECT_FALSE(none.csv || none.full || none.jobs || none.sweep);
+  EXPECT_FALSE(none.csv || none.full || none.quiet || none.jobs || !none.sweeps.empty() || none.shard ||
+               none.objective);
+
+  const CommandLine search = Parse({"U=24", "--maximize", "F", "--vary", "H=0.001:0.03", "--limit", "P<=1",
+                                    "--vary=D=1e-5:1e-3", "--limit=I>=0.01"});
+  ASSERT_TRUE(search.objective.has_value());
+  EXPECT_EQ(search.objective->goal, Goal::Maximize);
+  EXPECT_EQ(FormResults[search.objective->result].name, "F");
+  ASSERT_EQ(search.varied.size(), 2u);
+  EXPECT_EQ(FormInputs[search.varied[1].input].name, "D");
+  EXPECT_EQ(search.varied[1].loText, "1e-5");
+  EXPECT_EQ(search.varied[1].hiText, "1e-3");
+  ASSERT_EQ(search.limits.size(), 2u);
+  EXPECT_EQ(FormResults[search.limits[0].result].name, "P");
+  EXPECT_EQ(search.limits[0].relation, Relation::AtMost);
+  EXPECT_EQ(search.limits[1].relation, Relation::AtLeast);
+  EXPECT_EQ(search.limits[1].valueText, "0.01");
+  EXPECT_EQ(Parse({"--minimize=R", "--vary", "D=1e-5:1e-3"}).objective->goal, Goal::Minimize);
 }
 
 TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
@@ -68,9 +96,14 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
       {{"=0.1"}, "'=0.1' is not NAME=TEXT"},
       {{"d1=0.1"}, "unknown input 'd1'; the inputs are D1 D2 h Br dz R1 R2 H s D Lambda f U"},
       {{"D1=0.1", "U=2", "D1=0.2"}, "input 'D1' is given twice"},
-      {{"--sweep", "dz=0:1"}, "--sweep takes NAME=FROM:TO:COUNT, not 'dz=0:1'"},
-      {{"--sweep", "dz=0:1:2:3"}, "--sweep takes NAME=FROM:TO:COUNT, not 'dz=0:1:2:3'"},
-      {{"--sweep", "0:1:2"}, "--sweep takes NAME=FROM:TO:COUNT, not '0:1:2'"},
+      {{"--sweep", "dz=0:1"},
+       "--sweep takes NAME=FROM:TO:COUNT, NAME=FROM:TO:COUNT:log or NAME=V1,V2,..., not 'dz=0:1'"},
+      {{"--sweep", "dz=0:1:2:3"},
+       "--sweep takes NAME=FROM:TO:COUNT, NAME=FROM:TO:COUNT:log or NAME=V1,V2,..., not 'dz=0:1:2:3'"},
+      {{"--sweep", "dz="},
+       "--sweep takes NAME=FROM:TO:COUNT, NAME=FROM:TO:COUNT:log or NAME=V1,V2,..., not 'dz='"},
+      {{"--sweep", "0:1:2"},
+       "--sweep takes NAME=FROM:TO:COUNT, NAME=FROM:TO:COUNT:log or NAME=V1,V2,..., not '0:1:2'"},
       {{"--sweep", "Q=0:1:2"}, "unknown input 'Q'; the inputs are D1 D2 h Br dz R1 R2 H s D Lambda f U"},
       {{"--sweep", "dz=0:1:0"}, "the sweep's COUNT must be a whole number from 1 to 1000000, not '0'"},
       {{"--sweep", "dz=0:1:+3"}, "the sweep's COUNT must be a whole number from 1 to 1000000, not '+3'"},
@@ -79,9 +112,37 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
        "the sweep's COUNT must be a whole number from 1 to 1000000, not '1000001'"},
       {{"--sweep", "dz=0:1:99999999999999999999999"},
        "the sweep's COUNT must be a whole number from 1 to 1000000, not '99999999999999999999999'"},
-      {{"--sweep", "dz=0:1:2", "--sweep", "D=0:1:2"}, "only one --sweep can be given"},
+      {{"--sweep", "dz=0:1:2", "--sweep", "dz=1,2"}, "input 'dz' is swept twice"},
       {{"dz=0", "--sweep", "dz=0:1:2"}, "input 'dz' is both swept and given a text"},
       {{"--sweep", "dz=0:1:2", "dz=0"}, "input 'dz' is both swept and given a text"},
+      {{"--sweep", "dz=0:1:1000000", "--sweep", "D=0:1:1000000", "--sweep", "U=1,2"},
+       "a grid has at most 1000000000000 points"},
+      {{"--shard", "0/3", "--sweep", "dz=0:1:2"},
+       "--shard takes K/N, whole numbers with K from 1 to N, not '0/3'"},
+      {{"--shard", "4/3"}, "--shard takes K/N, whole numbers with K from 1 to N, not '4/3'"},
+      {{"--shard", "3"}, "--shard takes K/N, whole numbers with K from 1 to N, not '3'"},
+      {{"--shard", "1/2"}, "--shard splits a sweep's points: give --sweep"},
+      // The optimiser.
+      {{"--maximize", "F", "--limit", "Q<=1", "--vary", "H=0:1"},
+       "unknown result 'Q'; the results are N R L I P F K1 K2"},
+      {{"--maximize", "f", "--vary", "H=0:1"}, "unknown result 'f'; the results are N R L I P F K1 K2"},
+      {{"--limit", "P=1"}, "--limit takes RESULT<=VALUE or RESULT>=VALUE, not 'P=1'"},
+      {{"--limit", "P<1"}, "--limit takes RESULT<=VALUE or RESULT>=VALUE, not 'P<1'"},
+      {{"--vary", "H=0"}, "--vary takes NAME=LO:HI, not 'H=0'"},
+      {{"--vary", "H=0:1", "--sweep", "H=0:1:3"}, "input 'H' is both swept and varied"},
+      {{"--sweep", "H=0:1:3", "--vary", "H=0:1"}, "input 'H' is both swept and varied"},
+      {{"--vary", "H=0:1", "H=0.1"}, "input 'H' is both varied and given a text"},
+      {{"--vary", "H=0:1", "--vary", "H=0:2"}, "input 'H' is varied twice"},
+      {{"--vary", "D1=0:1", "--vary", "D2=0:1", "--vary", "h=0:1", "--vary", "Br=0:1", "--vary", "dz=0:1",
+        "--vary", "R1=0:1", "--vary", "R2=0:1"},
+       "at most 6 inputs can be varied"},
+      {{"--maximize", "F", "--minimize", "P", "--vary", "H=0:1"},
+       "only one --maximize or --minimize can be given"},
+      {{"--maximize", "F", "--vary", "H=0:1", "--sweep", "D=0:1:3"},
+       "an optimiser cannot be combined with --sweep"},
+      {{"--vary", "H=0:1"}, "--vary needs --maximize or --minimize"},
+      {{"--limit", "P<=1"}, "--limit needs --maximize or --minimize"},
+      {{"--maximize", "F"}, "--maximize and --minimize need at least one --vary"},
       {{"--jobs", "0"}, "--jobs takes a whole number from 1 to 1024, not '0'"},
       {{"--jobs=1025"}, "--jobs takes a whole number from 1 to 1024, not '1025'"},
       {{"--jobs", "two"}, "--jobs takes a whole number from 1 to 1024, not 'two'"},
@@ -104,7 +165,7 @@ TEST(ReadDesign, InputsNotNamedTakeTheWindowsDefaultTexts) {
   for (const FormInput& input : FormInputs) {
     EXPECT_TRUE(test::SameBits(design.parameters.*input.field, expected.*input.field)) << input.name;
   }
-  EXPECT_FALSE(design.sweep.has_value());
+  EXPECT_TRUE(design.sweep.empty());
 }
 
 TEST(ReadDesign, TheFirstBadTextInTheWindowsOrderIsReported) {
@@ -126,15 +187,61 @@ TEST(ReadDesign, TheFirstBadTextInTheWindowsOrderIsReported) {
   }
 }
 
-TEST(ReadDesign, TheSweptInputHoldsFromAndTheRangeIsRead) {
-  const Design design = ReadDesign(Parse({"--sweep", "Lambda=0.5:.7:11"}));
-  ASSERT_TRUE(design.sweep.has_value());
-  EXPECT_EQ(design.sweep->field, &DriveParameters::Lambda);
-  EXPECT_EQ(design.sweep->name, "Lambda");
-  EXPECT_TRUE(test::SameBits(design.sweep->from, ParseNumber("0.5", '.')));
-  EXPECT_TRUE(test::SameBits(design.sweep->to, ParseNumber(".7", '.')));
-  EXPECT_EQ(design.sweep->count, 11u);
-  EXPECT_TRUE(test::SameBits(design.parameters.Lambda, design.sweep->from));
+TEST(ReadDesign, SweptAndVariedInputsHoldTheirFirstValueAndTheirRangesAreRead) {
+  const Design design = ReadDesign(Parse({"--sweep", "Lambda=0.5:.7:11", "--sweep", "U=24,12"}));
+  ASSERT_EQ(design.sweep.size(), 2u);
+  EXPECT_EQ(design.sweep[0].field, &DriveParameters::Lambda);
+  EXPECT_EQ(design.sweep[0].name, "Lambda");
+  EXPECT_TRUE(test::SameBits(design.sweep[0].from, ParseNumber("0.5", '.')));
+  EXPECT_TRUE(test::SameBits(design.sweep[0].to, ParseNumber(".7", '.')));
+  EXPECT_EQ(design.sweep[0].count, 11u);
+  EXPECT_TRUE(test::SameBits(design.parameters.Lambda, design.sweep[0].from));
+  EXPECT_EQ(design.sweep[1].values, (std::vector<long double>{24, 12}));
+  EXPECT_EQ(design.parameters.U, 24);
+
+  const Design search =
+      ReadDesign(Parse({"--minimize", "P", "--vary", "D=1e-5:0.001", "--limit", "F>=0.01"}));
+  ASSERT_EQ(search.varied.size(), 1u);
+  EXPECT_EQ(search.varied[0].name, "D");
+  EXPECT_TRUE(test::SameBits(search.varied[0].lo, ParseNumber("1e-5", '.')));
+  EXPECT_TRUE(test::SameBits(search.varied[0].hi, ParseNumber("0.001", '.')));
+  EXPECT_EQ(search.varied[0].loText, "1e-5");
+  EXPECT_TRUE(test::SameBits(search.parameters.D, search.varied[0].lo));
+  ASSERT_EQ(search.limits.size(), 1u);
+  EXPECT_EQ(search.limits[0].field, &DriveResults::F);
+  EXPECT_TRUE(test::SameBits(search.limits[0].value, ParseNumber("0.01", '.')));
+}
+
+// Ranges whose texts are numbers but which cannot be searched or swept: usage errors once read.
+TEST(ReadDesign, RangesThatCannotBeUsedAreUsageErrors) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    const char* message;
+  } rows[] = {
+      {{"--maximize", "F", "--vary", "H=0.01:0.01"}, "--vary H needs LO below HI, not '0.01:0.01'"},
+      {{"--maximize", "F", "--vary", "H=0.02:0.01"}, "--vary H needs LO below HI, not '0.02:0.01'"},
+      {{"--sweep", "D=0:1e-3:3:log"}, "a log sweep of 'D' needs FROM and TO of one sign, neither 0"},
+      {{"--sweep", "dz=-1:1:3:log"}, "a log sweep of 'dz' needs FROM and TO of one sign, neither 0"},
+  };
+  for (const auto& row : rows) {
+    const CommandLine commandLine = Parse(row.arguments);
+    try {
+      (void)ReadDesign(commandLine);
+      ADD_FAILURE() << row.message;
+    } catch (const UsageError& error) {
+      EXPECT_EQ(std::string(error.what()), row.message);
+    }
+  }
+}
+
+// Each name and default text is followed by at least one blank, however long it is.
+TEST(HelpText, PadsEveryColumn) {
+  const std::pair<std::string_view, std::string> rows[] = {
+      {"D1", "D1      "},        {"Lambda", "Lambda  "},      {"1234567", "1234567 "},
+      {"12345678", "12345678 "}, {"123456789", "123456789 "}, {"0.000000001234", "0.000000001234 "},
+      {"", "        "}};
+  for (const auto& [text, padded] : rows) EXPECT_EQ(PadRight(text, 8), padded) << text;
+  EXPECT_NE(HelpText().find("  Lambda  0.6     Фактор упаковки Lambda (<1)\n"), std::string::npos);
 }
 
 }  // namespace

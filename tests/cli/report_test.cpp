@@ -10,6 +10,7 @@
 
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
+#include "cli/sweep.h"
 #include "design/default_design.h"
 #include "design/numeric_text.h"
 #include "tests/support/extended_compare.h"
@@ -78,7 +79,8 @@ TEST(ShortestText, EveryPointOfASweepReadsBack) {
       {"7E4900", "-7E4900", 41},  // downwards, through zero
   };
   for (const auto& sweep : sweeps) {
-    for (long double point : SweepPoints(Read(sweep.from), Read(sweep.to), sweep.count)) {
+    for (std::size_t i = 0; i < sweep.count; ++i) {
+      const long double point = LinearPoint(Read(sweep.from), Read(sweep.to), i, sweep.count);
       EXPECT_TRUE(ReadsBackNoLonger(point)) << sweep.from << ":" << sweep.to << ":" << sweep.count;
       EXPECT_TRUE(test::SameBits(ParseNumber(ShortestText(point), '.'), point)) << ShortestText(point);
     }
@@ -132,12 +134,17 @@ TEST(Reports, SweepRowsHaveEightCellsEmptyWhenAPointStopped) {
   DesignOutcome stopped;
   stopped.kind = DesignOutcome::Kind::BrokenRule;
   stopped.message = "Введите Lambda < 1";
-  EXPECT_EQ(SweepHeader("Lambda"), "Lambda,N,R,L,I,P,F,K1,K2,status\n");
-  EXPECT_EQ(SweepRow(1, stopped, Notation::Full), "1,,,,,,,,,Введите Lambda < 1\n");
+  const std::string_view names[] = {"Lambda", "D"};
+  EXPECT_EQ(SweepHeader(std::span(names, 1)), "Lambda,N,R,L,I,P,F,K1,K2,status\n");
+  EXPECT_EQ(SweepHeader(names), "Lambda,D,N,R,L,I,P,F,K1,K2,status\n");
+  const long double point[] = {1, Read("0.00005")};
+  EXPECT_EQ(SweepRow(std::span(point, 1), stopped, Notation::Full), "1,,,,,,,,,Введите Lambda < 1\n");
+  EXPECT_EQ(SweepRow(point, stopped, Notation::Full), "1,5e-05,,,,,,,,,Введите Lambda < 1\n");
 
   DesignOutcome calculated;
   calculated.results = CalculateDrive(DefaultDesign());
-  EXPECT_EQ(SweepRow(0, calculated, Notation::Rounded),
+  const long double zero[] = {0};
+  EXPECT_EQ(SweepRow(zero, calculated, Notation::Rounded),
             "0,1910,382.7,0.05518,0.002613,0.002613,0.01428,5.465,5.465,ok\n");
 }
 

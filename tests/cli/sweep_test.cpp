@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "calc/drive_calculation.h"
-#include "calc/fault_check.h"
-#include "design/default_design.h"
-#include "design/form_texts.h"
+#include "cli/report.h"
 #include "design/numeric_text.h"
 #include "tests/support/extended_compare.h"
 
@@ -19,82 +22,185 @@ long double Read(const char* text) {
   return ParseNumber(text, '.');
 }
 
-::testing::AssertionResult SameOutcome(const DesignOutcome& actual, const DesignOutcome& expected) {
-  if (actual.kind != expected.kind || actual.message != expected.message) {
-    return ::testing::AssertionFailure() << "'" << actual.message << "' is not '" << expected.message << "'";
-  }
-  for (const FormResult& result : FormResults) {
-    if (!test::SameBits(actual.results.*result.field, expected.results.*result.field)) {
-      return ::testing::AssertionFailure() << result.name << ": " << test::Show(actual.results.*result.field)
-                                           << " is not " << test::Show(expected.results.*result.field);
-    }
-  }
-  return ::testing::AssertionSuccess();
+std::vector<std::string> Texts(const SweepAxis& axis) {
+  std::vector<std::string> texts;
+  for (std::size_t j = 0; j < axis.count; ++j) texts.push_back(ShortestText(axis.Point(j)));
+  return texts;
 }
 
-TEST(SweepPoints, AreFromPlusTheStepTimesIInExtendedPrecision) {
+TEST(LinearPoint, IsFromPlusTheStepTimesIInExtendedPrecisionBetweenTheExactEnds) {
   const long double from = Read("-0.004"), to = Read("0.004");
-  const std::vector<long double> points = SweepPoints(from, to, 9);
-  ASSERT_EQ(points.size(), 9u);
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const long double expected = from + (to - from) * static_cast<long double>(i) / 8;
-    EXPECT_TRUE(test::SameBits(points[i], expected)) << i;
+  for (std::size_t i = 1; i < 8; ++i) {
+    const long double written = from + (to - from) * static_cast<long double>(i) / 8;
+    EXPECT_TRUE(test::SameBits(LinearPoint(from, to, i, 9), written)) << i;
   }
-  EXPECT_TRUE(test::SameBits(points.front(), from));
-  EXPECT_TRUE(test::SameBits(points.back(), to));
-  EXPECT_TRUE(test::SameBits(points[4], 0));
   // 0.008 * 1 / 8 is not quite 0.001: the step is not rounded to what a user would type.
-  EXPECT_FALSE(test::SameBits(points[5], Read("0.001")));
+  EXPECT_FALSE(test::SameBits(LinearPoint(from, to, 5, 9), Read("0.001")));
 
-  EXPECT_EQ(SweepPoints(Read("0.3"), Read("7"), 1), std::vector<long double>{Read("0.3")});
-  const std::vector<long double> backwards = SweepPoints(1, 0, 3);  // TO may lie below FROM
-  EXPECT_EQ(backwards, (std::vector<long double>{1, 0.5L, 0}));
-}
-
-TEST(SweepPoints, ARangeWiderThanTheLargestValueOverflows) {
-  try {
-    (void)SweepPoints(Read("-1E4932"), Read("1E4932"), 3);
-    ADD_FAILURE() << "no fault";
-  } catch (const FloatingPointError& error) {
-    EXPECT_EQ(error.fault(), FloatingPointFault::Overflow);
-  }
-}
-
-// A sweep of the wire diameter through 0 and of the packing factor up to 1: a fault row and a rule row
-// between rows that calculate, each exactly what the design at that point gives alone, whatever the number of
-// jobs.
-TEST(RunSweep, EachRowIsThatPointsDesignAloneForAnyNumberOfJobs) {
-  SetCalculationFloatingPointMode();
+  const long double max = std::numeric_limits<long double>::max();
   const struct {
-    long double DriveParameters::*field;
-    const char* from;
-    const char* to;
+    long double from, to;
     std::size_t count;
-    std::size_t stoppedRow;
-    const char* message;
-  } sweeps[] = {
-      {&DriveParameters::D, "-0.0001", "0.0001", 5, 2, "Floating point division by zero"},
-      {&DriveParameters::Lambda, "0.5", "1", 3, 2, "Введите Lambda < 1"},
-      {&DriveParameters::dz, "-0.004", "0.004", 9, 9, ""},
+    std::vector<long double> points;
+  } ranges[] = {
+      {Read("0.3"), 7, 1, {Read("0.3")}},
+      {1, 0, 3, {1, 0.5L, 0}},  // TO may lie below FROM
+      // The last point is TO even where FROM + (TO - FROM) would round it away, and the first keeps FROM's
+      // sign of zero.
+      {Read("1e30"), Read("1e-30"), 2, {Read("1e30"), Read("1e-30")}},
+      {-0.0L, 1, 3, {-0.0L, 0.5L, 1}},
+      // (TO - FROM) i overflows, yet every point is finite: the weighted mean takes over.
+      {0, Read("-7e4931"), 3, {0, Read("-3.5e4931"), Read("-7e4931")}},
+      {-max, max, 3, {-max, 0, max}},
   };
-  for (const auto& sweep : sweeps) {
-    const DriveParameters base = DefaultDesign();
-    const std::vector<long double> points = SweepPoints(Read(sweep.from), Read(sweep.to), sweep.count);
-    for (unsigned jobs : {1u, 2u, 4u, 64u}) {
-      const std::vector<DesignOutcome> outcomes = RunSweep(base, sweep.field, points, jobs);
-      ASSERT_EQ(outcomes.size(), points.size());
-      for (std::size_t i = 0; i < points.size(); ++i) {
-        DriveParameters alone = base;
-        alone.*sweep.field = points[i];
-        EXPECT_TRUE(SameOutcome(outcomes[i], EvaluateDesign(alone)))
-            << sweep.from << " row " << i << " jobs " << jobs;
-        EXPECT_EQ(outcomes[i].kind == DesignOutcome::Kind::Calculated, i != sweep.stoppedRow) << i;
-        if (i == sweep.stoppedRow) {
-          EXPECT_EQ(outcomes[i].message, sweep.message);
-        }
-      }
+  for (const auto& range : ranges) {
+    for (std::size_t i = 0; i < range.count; ++i) {
+      EXPECT_TRUE(test::SameBits(LinearPoint(range.from, range.to, i, range.count), range.points[i]))
+          << test::Show(range.from) << " point " << i;
     }
   }
+}
+
+TEST(LinearPoint, EveryPointOfTheWidestRangeIsFiniteAndInOrder) {
+  const long double max = std::numeric_limits<long double>::max();
+  long double before = -max;
+  for (std::size_t i = 1; i < 101; ++i) {
+    const long double point = LinearPoint(-max, max, i, 101);
+    EXPECT_TRUE(std::isfinite(point) && point > before) << i;
+    before = point;
+  }
+  EXPECT_EQ(before, max);
+}
+
+TEST(SweepAxis, LogAndListPointsHaveTheirExpectedTexts) {
+  SweepAxis wire{nullptr, "D", Spacing::Log, Read("1e-5"), Read("1e-3"), 5, {}};
+  EXPECT_EQ(Texts(wire), (std::vector<std::string>{"1e-05", "3.162277660168379332e-05", "0.0001",
+                                                   "0.00031622776601683793304", "0.001"}));
+  // A whole power of ten is the value its text reads to.
+  SweepAxis frequency{nullptr, "f", Spacing::Log, Read("1"), Read("1000"), 7, {}};
+  const char* const decades[] = {"1", "10", "100", "1000"};
+  for (std::size_t j = 0; j < 4; ++j) EXPECT_TRUE(test::SameBits(frequency.Point(2 * j), Read(decades[j])));
+  EXPECT_TRUE(test::RelativelyNear(frequency.Point(1), std::sqrt(10.0L), 1e-18L));
+  SweepAxis downwards{nullptr, "dz", Spacing::Log, Read("-0.01"), Read("-0.0001"), 3, {}};
+  EXPECT_EQ(Texts(downwards), (std::vector<std::string>{"-0.01", "-0.001", "-0.0001"}));
+  SweepAxis list{nullptr, "U", Spacing::List, 0, 0, 3, {Read("24"), Read("1.5"), Read("-0")}};
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"24", "1.5", "-0"}));
+}
+
+TEST(GridPoint, TheFirstAxisVariesSlowest) {
+  const SweepAxis axes[] = {{nullptr, "U", Spacing::List, 0, 0, 2, {1, 2}},
+                            {nullptr, "dz", Spacing::Linear, 0, 2, 3, {}}};
+  EXPECT_EQ(GridSize(axes), 6u);
+  const std::vector<std::vector<long double>> expected = {{1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}};
+  for (std::uint64_t i = 0; i < 6; ++i) EXPECT_EQ(GridPoint(axes, i), expected[i]) << i;
+}
+
+TEST(ShardRange, PartsFollowOneAnotherAndCoverEveryPointOnce) {
+  const struct {
+    std::uint64_t total, parts;
+  } cases[] = {
+      {10, 3}, {10, 1}, {2, 5}, {0, 2}, {1000000000000, 7}, {std::numeric_limits<std::uint64_t>::max(), 3}};
+  for (const auto& c : cases) {
+    std::uint64_t end = 0, smallest = std::numeric_limits<std::uint64_t>::max(), largest = 0;
+    for (std::uint64_t part = 1; part <= c.parts; ++part) {
+      const PointRange range = ShardRange(c.total, part, c.parts);
+      EXPECT_EQ(range.begin, end) << c.total << " part " << part;
+      end = range.end;
+      smallest = std::min(smallest, range.end - range.begin);
+      largest = std::max(largest, range.end - range.begin);
+    }
+    EXPECT_EQ(end, c.total);
+    EXPECT_LE(largest - smallest, 1u) << c.total;
+  }
+  EXPECT_EQ(ShardRange(10, 2, 3).begin, 3u);
+  EXPECT_EQ(ShardRange(10, 2, 3).end, 6u);
+}
+
+// Rows "i\n" through the engine, recording what it did.
+struct Recorder {
+  std::string written;
+  std::vector<std::uint64_t> counts;  // the rows written after each call of `write`
+  std::atomic<std::uint64_t> rowsWritten{0};
+  std::atomic<std::uint64_t> started{0};
+  std::atomic<std::uint64_t> startedBeforeFirstWrite{0};
+  std::atomic<bool> aheadOfWindow{false};
+
+  std::uint64_t Run(std::uint64_t count, unsigned jobs, const std::atomic<bool>* stop = nullptr) {
+    const std::size_t window = RowWindow(std::clamp<std::uint64_t>(jobs, 1, count));
+    return StreamInOrder(
+        count, jobs,
+        [&](std::uint64_t i) {
+          ++started;
+          if (i >= rowsWritten.load() + 2 * window) aheadOfWindow = true;
+          return std::to_string(i) + "\n";
+        },
+        [&](std::string_view rows, std::uint64_t rowsSoFar) {
+          if (counts.empty()) startedBeforeFirstWrite = started.load();
+          written += rows;
+          counts.push_back(rowsSoFar);
+          rowsWritten = rowsSoFar;
+        },
+        stop);
+  }
+};
+
+std::string Rows(std::uint64_t from, std::uint64_t to) {
+  std::string rows;
+  for (std::uint64_t i = from; i < to; ++i) rows += std::to_string(i) + "\n";
+  return rows;
+}
+
+TEST(StreamInOrder, WritesEveryRowInOrderWhileComputingFewRowsAhead) {
+  constexpr std::uint64_t Count = 5000;
+  for (unsigned jobs : {1u, 2u, 4u, 64u}) {
+    Recorder recorder;
+    EXPECT_EQ(recorder.Run(Count, jobs), Count);
+    EXPECT_EQ(recorder.written, Rows(0, Count)) << jobs;
+    EXPECT_TRUE(std::is_sorted(recorder.counts.begin(), recorder.counts.end()));
+    EXPECT_EQ(recorder.counts.back(), Count);
+    // Bounded buffering: the window's rows wait in their slots and at most a window's more are being
+    // written, so no row starts two windows ahead of the rows written, and the first rows are written long
+    // before the last point is computed.
+    EXPECT_FALSE(recorder.aheadOfWindow) << jobs;
+    EXPECT_LE(recorder.startedBeforeFirstWrite, 2 * RowWindow(jobs)) << jobs;
+  }
+  Recorder none;
+  EXPECT_EQ(none.Run(0, 4), 0u);
+  EXPECT_EQ(none.written, "");
+}
+
+TEST(StreamInOrder, AStopWritesTheRowsDoneInOrderAndNoMore) {
+  for (unsigned jobs : {1u, 3u}) {
+    std::atomic<bool> stop{false};
+    std::uint64_t stopAt = 0;
+    std::string written;
+    const std::uint64_t count = StreamInOrder(
+        100000, jobs, [](std::uint64_t i) { return std::to_string(i) + "\n"; },
+        [&](std::string_view rows, std::uint64_t done) {
+          written += rows;
+          if (done >= 10 && !stop) {
+            stop = true;
+            stopAt = done;
+          }
+        },
+        &stop);
+    EXPECT_GE(count, stopAt);
+    EXPECT_LE(count, stopAt + RowWindow(jobs));
+    EXPECT_EQ(written, Rows(0, count)) << jobs;
+  }
+}
+
+TEST(StreamInOrder, ARowsErrorEndsTheRunAndIsThrownAgain) {
+  std::string written;
+  EXPECT_THROW(StreamInOrder(
+                   1000, 4,
+                   [](std::uint64_t i) -> std::string {
+                     if (i == 500) throw std::length_error("row 500");
+                     return std::to_string(i) + "\n";
+                   },
+                   [&](std::string_view rows, std::uint64_t) { written += rows; }),
+               std::length_error);
+  EXPECT_TRUE(written.size() <= Rows(0, 500).size() && Rows(0, 500).starts_with(written));
 }
 
 TEST(DefaultJobs, IsAtLeastOne) {

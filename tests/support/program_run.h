@@ -12,9 +12,25 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs `program` with `arguments` and this process's environment, with each NAME=VALUE of `environment` set
-// over it; standard input is empty. Waits for the program to end.
+// Where the program's standard error goes.
+enum class ErrorTarget {
+  Pipe,      // read as it fills
+  File,      // a temporary file, read when the program has ended
+  Terminal,  // a new pseudo-terminal, read as it fills (its line discipline writes "\n" as "\r\n")
+};
+
+struct RunOptions {
+  std::vector<std::string> environment;  // NAME=VALUE, set over this process's environment
+  ErrorTarget error = ErrorTarget::Pipe;
+  int signalAfterFirstLine = 0;  // a signal sent once the first line of standard output is read; 0: none
+};
+
+// Runs `program` with `arguments`; standard input is empty. Waits for the program to end.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment = {});
+                      const RunOptions& options);
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment = {}) {
+  return RunProgram(program, arguments, RunOptions{environment});
+}
 
 }  // namespace kelvor::test

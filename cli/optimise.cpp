@@ -1,0 +1,106 @@
+#include "cli/optimise.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "cli/report.h"
+#include "cli/search.h"
+#include "cli/sweep.h"
+#include "design/evaluate_design.h"
+#include "design/numeric_text.h"
+
+namespace kelvor::cli {
+namespace {
+
+// The significant digits of the values the search tries: finer than any design needs, and short enough that
+// the answer's texts stay readable.
+constexpr int ValueDigits = 15;
+
+// How far a result is past its limit, in units of the limit (or absolutely for a limit of 0).
+double Violation(const ResultLimit& limit, const DriveResults& results) {
+  const long double past = limit.relation == Relation::AtMost ? results.*limit.field - limit.value
+                                                              : limit.value - results.*limit.field;
+  const long double scale = limit.value != 0 ? std::fabs(limit.value) : 1;
+  const long double share = past / scale;
+  const long double largest = 1e300L;
+  return static_cast<double>(std::fmax(-largest, std::fmin(largest, share)));
+}
+
+DriveParameters DesignAt(const Design& design, std::span<const double> shares) {
+  DriveParameters p = design.parameters;
+  for (std::size_t v = 0; v < design.varied.size(); ++v) {
+    p.*design.varied[v].field = ValueAt(design.varied[v], shares[v]).value;
+  }
+  return p;
+}
+
+}  // namespace
+
+NamedValue ValueAt(const VariedInput& input, double share) {
+  if (!(share > 0)) return {input.lo, input.loText};
+  if (share >= 1) return {input.hi, input.hiText};
+  auto t = static_cast<long double>(share);
+  long double lo = input.lo, hi = input.hi;
+  ClearFaultsBefore(lo, hi, t);
+  long double value = lo + (hi - lo) * t;
+  if (FaultRaised(value)) value = WeightedMean(lo, hi, t);  // HI - LO overflowed
+  char buffer[64];
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, ValueDigits - 1);
+  std::string text(buffer, written.ptr);
+  const long double read = ParseNumber(text, '.');
+  if (read <= input.lo) return {input.lo, input.loText};
+  if (read >= input.hi) return {input.hi, input.hiText};
+  return {read, std::move(text)};
+}
+
+std::uint64_t MostEvaluations(std::size_t variedInputs) {
+  const SearchBudget budget = DefaultBudget(variedInputs);
+  return budget.globalTrials + budget.starts * budget.localTrials + 1;
+}
+
+OptimiseAnswer Optimise(const Design& design, const Objective& objective, unsigned jobs,
+                        const std::function<void(std::uint64_t)>& onEvaluation,
+                        const std::atomic<bool>* stop) {
+  const FormResult& goal = FormResults[objective.result];
+  const bool maximize = objective.goal == Goal::Maximize;
+  const TrialFunction trial = [&](std::span<const double> shares) {
+    Trial t;
+    const DesignOutcome outcome = EvaluateDesign(DesignAt(design, shares));
+    if (outcome.kind != DesignOutcome::Kind::Calculated) return t;
+    t.usable = true;
+    const long double value = outcome.results.*goal.field;
+    t.cost = maximize ? -value : value;
+    t.feasible = true;
+    for (const ResultLimit& limit : design.limits) {
+      t.violations.push_back(Violation(limit, outcome.results));
+      t.feasible = t.feasible && limit.HoldsFor(outcome.results);
+    }
+    return t;
+  };
+
+  const SearchResult search = Search(design.varied.size(), design.limits.size(), trial,
+                                     DefaultBudget(design.varied.size()), jobs, onEvaluation, stop);
+  OptimiseAnswer answer;
+  answer.evaluations = search.trials;
+  answer.stopped = search.stopped;
+  if (!search.found) return answer;
+
+  // The best design once more, for its results: the same design gives the same results.
+  answer.parameters = DesignAt(design, search.best);
+  const DesignOutcome outcome = EvaluateDesign(answer.parameters);
+  ++answer.evaluations;
+  answer.found = outcome.kind == DesignOutcome::Kind::Calculated;
+  answer.results = outcome.results;
+  for (std::size_t v = 0; v < design.varied.size(); ++v) {
+    const NamedValue named = ValueAt(design.varied[v], search.best[v]);
+    const std::string shortest = ShortestText(named.value);
+    const long double read = ParseNumber(shortest, '.');
+    const bool readsBack = read == named.value && std::signbit(read) == std::signbit(named.value);
+    answer.texts.push_back(readsBack ? shortest : named.text);
+  }
+  return answer;
+}
+
+}  // namespace kelvor::cli

@@ -1,0 +1,54 @@
+#pragma once
+// A deterministic derivative-free search of a box for the least cost under limits, with NLopt: a global phase
+// (DIRECT-L, which samples the box by dividing it, with no random numbers), then local refinements (COBYLA,
+// which follows the limits as constraints) from the best distinct designs the global phase found, run in
+// parallel. Every trial is numbered by when it ran within its phase, so the answer and the count of trials
+// are the same for any number of jobs and on every run.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace kelvor::cli {
+
+// What one point of the unit box gives.
+struct Trial {
+  bool usable = false;    // a cost and limits to speak of: the design kept the rules and did not fault
+  bool feasible = false;  // usable, and every limit held exactly
+  long double cost = 0;   // what the search minimises
+  std::vector<double> violations;  // one per limit: above 0 when broken, in units of the limit's size
+};
+
+// The trial at a point of the unit box [0, 1]^n. Called from several threads at once.
+using TrialFunction = std::function<Trial(std::span<const double> unit)>;
+
+struct SearchBudget {
+  std::size_t globalTrials = 0;  // DIRECT-L's trials
+  std::size_t starts = 0;        // local refinements, each from one of the best distinct global trials
+  std::size_t localTrials = 0;   // the most trials of each refinement
+};
+
+// The budget for a box of `dimension` inputs: trials grow with the dimension.
+SearchBudget DefaultBudget(std::size_t dimension);
+
+struct SearchResult {
+  bool found = false;        // some trial was feasible
+  std::vector<double> best;  // the feasible trial of least cost, the first such in the order of the trials
+  long double cost = 0;
+  std::uint64_t trials = 0;  // every trial run
+  bool stopped = false;      // `stop` ended the search early
+};
+
+// Searches [0, 1]^dimension for the feasible trial of least cost, with `limits` violations per trial; the
+// refinements run on up to `jobs` threads, each in the calculation's floating-point mode. `onTrial` is told
+// the count of trials after each (from any thread). When `stop` becomes true, the search ends after the
+// trials under way, with the best found so far.
+SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFunction& trial,
+                    const SearchBudget& budget, unsigned jobs,
+                    const std::function<void(std::uint64_t)>& onTrial,
+                    const std::atomic<bool>* stop = nullptr);
+
+}  // namespace kelvor::cli

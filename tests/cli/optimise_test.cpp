@@ -1,0 +1,76 @@
+// The optimiser on real designs with known answers: the best of a fine grid of the same ranges, every design
+// of it evaluated as the window would.
+
+#include "cli/optimise.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/sweep.h"
+#include "design/evaluate_design.h"
+#include "tests/support/extended_compare.h"
+
+namespace kelvor::cli {
+namespace {
+
+struct Problem {
+  CommandLine commandLine;
+  Design design;
+  explicit Problem(std::vector<std::string_view> arguments)
+      : commandLine(ParseCommandLine(arguments)), design(ReadDesign(commandLine)) {}
+  OptimiseAnswer Answer() const { return Optimise(design, *commandLine.objective, DefaultJobs(), {}); }
+};
+
+// The largest F over the grid of the varied inputs' ranges with `count` points each, among the designs that
+// calculate and keep P at or below `mostPower`.
+long double BestGridForce(const Design& design, std::size_t count, long double mostPower) {
+  std::vector<SweepAxis> axes;
+  for (const VariedInput& input : design.varied) {
+    axes.push_back({input.field, input.name, Spacing::Linear, input.lo, input.hi, count, {}});
+  }
+  std::vector<long double> forces(GridSize(axes), -1);
+  StreamInOrder(
+      forces.size(), DefaultJobs(),
+      [&](std::uint64_t i) {
+        const std::vector<long double> point = GridPoint(axes, i);
+        DriveParameters p = design.parameters;
+        for (std::size_t a = 0; a < axes.size(); ++a) p.*axes[a].field = point[a];
+        const DesignOutcome outcome = EvaluateDesign(p);
+        if (outcome.kind == DesignOutcome::Kind::Calculated && outcome.results.P <= mostPower) {
+          forces[i] = outcome.results.F;
+        }
+        return std::string();
+      },
+      [](std::string_view, std::uint64_t) {});
+  long double best = -1;
+  for (long double force : forces) best = std::max(best, force);
+  return best;
+}
+
+// One input: the force over the coil's height has one peak inside the range.
+TEST(Optimise, OneInputIsAtLeastAsGoodAsTheBestOfAFineGrid) {
+  const Problem problem({"--maximize", "F", "--vary", "H=0.001:0.03"});
+  const OptimiseAnswer answer = problem.Answer();
+  ASSERT_TRUE(answer.found);
+  const long double grid = BestGridForce(problem.design, 10001, 1e300L);
+  EXPECT_GE(answer.results.F, grid * (1 - 1e-9L)) << test::Show(answer.results.F) << " " << test::Show(grid);
+  EXPECT_TRUE(answer.parameters.H > 0.001L && answer.parameters.H < 0.03L);
+}
+
+// Two inputs and a limit that holds at the optimum: the force grows with the voltage, and so does the power.
+TEST(Optimise, AnActiveLimitHoldsExactlyAndTheValueMatchesTheBestFeasibleGridPoint) {
+  const Problem problem(
+      {"--maximize", "F", "--vary", "U=1:30", "--vary", "H=0.001:0.03", "--limit", "P<=0.5"});
+  const OptimiseAnswer answer = problem.Answer();
+  ASSERT_TRUE(answer.found);
+  EXPECT_LE(answer.results.P, 0.5L) << test::Show(answer.results.P);
+  EXPECT_GE(answer.results.P, 0.5L * (1 - 1e-6L)) << "the limit is active";
+  const long double grid = BestGridForce(problem.design, 101, 0.5L);
+  EXPECT_GE(answer.results.F, grid * (1 - 1e-6L)) << test::Show(answer.results.F) << " " << test::Show(grid);
+}
+
+}  // namespace
+}  // namespace kelvor::cli

@@ -1,0 +1,89 @@
+#include "cli/search.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+namespace kelvor::cli {
+namespace {
+
+// (x - 0.3)^2 + (y - 0.7)^2, least at (0.3, 0.7); with the limit x + y <= 0.5 the least is 0.125 at
+// (0.05, 0.45), where the limit is active.
+struct Bowl {
+  bool limited = false;
+  Trial operator()(std::span<const double> x) const {
+    Trial t;
+    t.usable = true;
+    const long double dx = x[0] - 0.3L, dy = x[1] - 0.7L;
+    t.cost = dx * dx + dy * dy;
+    t.feasible = true;
+    if (limited) {
+      const long double sum = static_cast<long double>(x[0]) + x[1];
+      t.violations.push_back(static_cast<double>(sum - 0.5L));
+      t.feasible = sum <= 0.5L;
+    }
+    return t;
+  }
+};
+
+SearchResult SearchBox(const TrialFunction& trial, std::size_t limits, unsigned jobs,
+                       const std::atomic<bool>* stop = nullptr) {
+  return Search(2, limits, trial, DefaultBudget(2), jobs, {}, stop);
+}
+
+TEST(Search, FindsTheLeastWithAndWithoutAnActiveLimit) {
+  const SearchResult free = SearchBox(Bowl{false}, 0, 2);
+  ASSERT_TRUE(free.found);
+  EXPECT_LT(free.cost, 1e-18L);
+  EXPECT_NEAR(free.best[0], 0.3, 1e-9);
+  EXPECT_NEAR(free.best[1], 0.7, 1e-9);
+
+  const SearchResult limited = SearchBox(Bowl{true}, 1, 2);
+  ASSERT_TRUE(limited.found);
+  EXPECT_LE(static_cast<long double>(limited.best[0]) + limited.best[1], 0.5L);  // exactly
+  EXPECT_LT(std::fabs(limited.cost - 0.125L), 1e-9L);
+  EXPECT_LE(limited.trials,
+            DefaultBudget(2).globalTrials + DefaultBudget(2).starts * DefaultBudget(2).localTrials);
+}
+
+TEST(Search, TheAnswerAndTheTrialsAreTheSameForAnyNumberOfJobs) {
+  const SearchResult one = SearchBox(Bowl{true}, 1, 1);
+  for (unsigned jobs : {2u, 3u, 8u}) {
+    const SearchResult more = SearchBox(Bowl{true}, 1, jobs);
+    EXPECT_EQ(more.best, one.best) << jobs;
+    EXPECT_EQ(more.trials, one.trials) << jobs;
+  }
+}
+
+TEST(Search, NothingFeasibleIsNotFound) {
+  const TrialFunction unusable = [](std::span<const double>) { return Trial{}; };
+  const SearchResult none = SearchBox(unusable, 0, 2);
+  EXPECT_FALSE(none.found);
+  EXPECT_EQ(none.trials, DefaultBudget(2).globalTrials);  // no design to refine from
+  const TrialFunction alwaysBroken = [](std::span<const double> x) {
+    Trial t;
+    t.usable = true;
+    t.cost = x[0];
+    t.violations = {1 + x[1]};
+    return t;
+  };
+  EXPECT_FALSE(SearchBox(alwaysBroken, 1, 2).found);
+}
+
+TEST(Search, AStopEndsTheSearchWithTheBestSoFar) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> trials{0};
+  const TrialFunction stopping = [&](std::span<const double> x) {
+    if (++trials == 50) stop = true;
+    return Bowl{false}(x);
+  };
+  const SearchResult stopped = SearchBox(stopping, 0, 2, &stop);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_TRUE(stopped.found);
+  EXPECT_EQ(stopped.trials, 50u);
+}
+
+}  // namespace
+}  // namespace kelvor::cli
