@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <ostream>
+#include <string>
 
 #include "calc/coil_inductance.h"
 #include "calc/drive_calculation.h"
@@ -51,6 +54,11 @@ TEST_P(RulesAccuracy, StayWithinTheStatedBounds) {
   EXPECT_TRUE(RelativelyNear(exact.values.P, exact.values.I * exact.values.I * rules.R, 1e-15L));
 }
 
+// Shown in the test's name and in failures.
+void PrintTo(const AccuracyCase& row, std::ostream* out) {
+  *out << row.what;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Designs, RulesAccuracy,
     ::testing::Values(AccuracyCase{"default", DefaultDesign(), 2e-5L, 2.5e-3L, 0},
@@ -58,7 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
                       AccuracyCase{"0.1 mm clearance", Changed(&DriveParameters::D2, 0.0098L), 1.5e-3L,
                                    2.5e-3L, 0},
                       AccuracyCase{"shifted 4 mm", Changed(&DriveParameters::dz, 0.004L), 1e-3L, 2.5e-3L, 0},
-                      AccuracyCase{"1 kHz", Changed(&DriveParameters::f, 1000), 1.5e-3L, 2.5e-3L, 1.5e-3L}));
+                      AccuracyCase{"1 kHz", Changed(&DriveParameters::f, 1000), 1.5e-3L, 2.5e-3L, 1.5e-3L}),
+    [](const ::testing::TestParamInfo<AccuracyCase>& testCase) {
+      // The case's own words as its name: letters and digits only, the rest joined up.
+      std::string name;
+      for (const char* c = testCase.param.what; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      }
+      return name;
+    });
 
 // The rules' inductance is a small difference of large terms, so its error exceeds any one series formula's:
 // each self-inductance lies within 0.05 % of the exact one, the differential inductance only within 0.25 %.
