@@ -33,10 +33,7 @@ std::vector<DriveParameters> GridDesigns() {
   const std::vector<cli::SweepAxis> axes = Grid();
   std::vector<DriveParameters> designs;
   for (std::uint64_t i = 0; i < cli::GridSize(axes); ++i) {
-    const std::vector<long double> point = cli::GridPoint(axes, i);
-    DriveParameters p = DefaultDesign();
-    for (std::size_t a = 0; a < axes.size(); ++a) p.*axes[a].field = point[a];
-    designs.push_back(p);
+    designs.push_back(cli::AtPoint(DefaultDesign(), axes, cli::GridPoint(axes, i)));
   }
   return designs;
 }
@@ -73,9 +70,8 @@ void GridSweep(benchmark::State& state) {
         count, jobs,
         [&](std::uint64_t i) {
           const std::vector<long double> point = cli::GridPoint(axes, i);
-          DriveParameters p = base;
-          for (std::size_t a = 0; a < axes.size(); ++a) p.*axes[a].field = point[a];
-          return cli::SweepRow(point, EvaluateDesign(p), cli::Notation::Rounded);
+          return cli::SweepRow(point, EvaluateDesign(cli::AtPoint(base, axes, point)),
+                               cli::Notation::Rounded);
         },
         [&](std::string_view rows, std::uint64_t) { csv += rows; });
     benchmark::DoNotOptimize(csv);

@@ -1,7 +1,6 @@
 #include "cli/exact_columns.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 
 #include "calc/operating_point.h"
@@ -32,10 +31,7 @@ constexpr int DifferenceDigits = 3;
 constexpr int FullDigits = 21;
 
 std::string Number(long double value, int digits) {
-  char buffer[64];
-  const auto end =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits).ptr;
-  return std::string(buffer, end);
+  return ToChars(value, std::chars_format::general, digits);
 }
 
 std::string Signed(long double value, int digits) {

@@ -1,6 +1,5 @@
 #include "cli/optimise.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -45,10 +44,7 @@ NamedValue ValueAt(const VariedInput& input, double share) {
   ClearFaultsBefore(lo, hi, t);
   long double value = lo + (hi - lo) * t;
   if (FaultRaised(value)) value = WeightedMean(lo, hi, t);  // HI - LO overflowed
-  char buffer[64];
-  const auto written =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, ValueDigits - 1);
-  std::string text(buffer, written.ptr);
+  std::string text = ToChars(value, std::chars_format::scientific, ValueDigits - 1);
   const long double read = ParseNumber(text, '.');
   if (read <= input.lo) return {input.lo, input.loText};
   if (read >= input.hi) return {input.hi, input.hiText};
@@ -96,9 +92,7 @@ OptimiseAnswer Optimise(const Design& design, const Objective& objective, unsign
   for (std::size_t v = 0; v < design.varied.size(); ++v) {
     const NamedValue named = ValueAt(design.varied[v], search.best[v]);
     const std::string shortest = ShortestText(named.value);
-    const long double read = ParseNumber(shortest, '.');
-    const bool readsBack = read == named.value && std::signbit(read) == std::signbit(named.value);
-    answer.texts.push_back(readsBack ? shortest : named.text);
+    answer.texts.push_back(ReadsBackTo(shortest, named.value) ? shortest : named.text);
   }
   return answer;
 }

@@ -22,12 +22,6 @@ constexpr int MostSearchedDigits = 38;
 
 __extension__ using WideDigits = unsigned __int128;  // up to 38 decimal digits
 
-std::string ToChars(long double value, std::chars_format format, int precision) {
-  char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision).ptr;
-  return std::string(buffer, end);
-}
-
 // ParseNumber's value of `text`, with a text past the largest extended value read as infinity.
 long double ReadOrInfinity(const std::string& text) {
   try {
@@ -35,11 +29,6 @@ long double ReadOrInfinity(const std::string& text) {
   } catch (const ConversionError&) {
     return std::numeric_limits<long double>::infinity();
   }
-}
-
-bool ReadsBackTo(const std::string& text, long double value) {
-  const long double read = ReadOrInfinity(text);
-  return read == value && std::signbit(read) == std::signbit(value);
 }
 
 WideDigits PowerOfTen(int n) {
@@ -112,6 +101,17 @@ void AppendResultCells(std::string& line, const DriveResults& results, Notation 
 }
 
 }  // namespace
+
+std::string ToChars(long double value, std::chars_format format, int precision) {
+  char buffer[64];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision).ptr;
+  return std::string(buffer, end);
+}
+
+bool ReadsBackTo(const std::string& text, long double value) {
+  const long double read = ReadOrInfinity(text);
+  return read == value && std::signbit(read) == std::signbit(value);
+}
 
 std::string ResultText(long double value, Notation notation) {
   if (notation == Notation::Full) return ToChars(value, std::chars_format::scientific, 20);

@@ -1,6 +1,7 @@
 #pragma once
 // kelvor-calc's output: the results as the window labels them, as CSV, and the rows of a sweep.
 
+#include <charconv>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,13 @@ enum class Notation {
   Rounded,  // FormatResult's four significant digits, with the full stop: 1910
   Full,     // 21 significant digits, which read back to the same extended value: 1.90985934968143227719e+03
 };
+
+// `value` as std::to_chars writes it in `format` with `precision`: locale-free.
+std::string ToChars(long double value, std::chars_format format, int precision);
+
+// Whether ParseNumber(text, '.') reads `text` to exactly `value`, the sign of zero too (a text past the
+// largest extended value reads to no finite value).
+bool ReadsBackTo(const std::string& text, long double value);
 
 // One result in `notation`.
 std::string ResultText(long double value, Notation notation);

@@ -40,8 +40,7 @@ int Sweep(const Design& design, const CommandLine& commandLine, Notation notatio
   ProgressLine progress(err, ShowsProgress(commandLine, session), count, "points");
   auto row = [&](std::uint64_t i) {
     const std::vector<long double> point = GridPoint(design.sweep, range.begin + i);
-    DriveParameters p = design.parameters;
-    for (std::size_t a = 0; a < point.size(); ++a) p.*design.sweep[a].field = point[a];
+    const DriveParameters p = AtPoint(design.parameters, design.sweep, point);
     const DesignOutcome outcome = EvaluateDesign(p);
     std::string text = SweepRow(point, outcome, notation);
     if (!commandLine.exact) return text;

@@ -6,10 +6,9 @@
 #include <nlopt.hpp>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 #include "calc/fault_check.h"
+#include "cli/sweep.h"
 
 namespace kelvor::cli {
 namespace {
@@ -214,13 +213,7 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
   };
   {
     const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(starts.size(), 1));
-    std::vector<std::jthread> helpers;
-    try {
-      while (helpers.size() + 1 < threads) helpers.emplace_back(refine);
-    } catch (const std::system_error&) {
-      // Fewer threads: the refinements are shared all the same.
-    }
-    refine();
+    RunOnThreads(threads, refine);
   }
 
   for (const Refinement& refinement : refinements) {

@@ -67,6 +67,12 @@ std::uint64_t GridSize(std::span<const SweepAxis> axes) {
   return size;
 }
 
+DriveParameters AtPoint(DriveParameters base, std::span<const SweepAxis> axes,
+                        std::span<const long double> point) {
+  for (std::size_t a = 0; a < axes.size(); ++a) base.*axes[a].field = point[a];
+  return base;
+}
+
 std::vector<long double> GridPoint(std::span<const SweepAxis> axes, std::uint64_t index) {
   std::vector<long double> point(axes.size());
   for (std::size_t a = axes.size(); a-- > 0;) {
@@ -140,19 +146,21 @@ std::uint64_t StreamInOrder(std::uint64_t count, unsigned jobs,
     }
   };
 
-  {
-    std::vector<std::jthread> helpers;
-    helpers.reserve(threads - 1);
-    try {
-      while (helpers.size() + 1 < threads) helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      // No more threads to be had: those that started, and this one, share the rows all the same.
-    }
-    work();
-  }  // every helper has joined
+  RunOnThreads(threads, work);
   if (failure) std::rethrow_exception(failure);
   return written;
 }
+
+void RunOnThreads(std::size_t threads, const std::function<void()>& work) {
+  std::vector<std::jthread> helpers;
+  helpers.reserve(threads > 0 ? threads - 1 : 0);
+  try {
+    while (helpers.size() + 1 < threads) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those that started, and this one, share the work all the same.
+  }
+  work();
+}  // every helper joins here
 
 unsigned DefaultJobs() {
   return std::max(1u, std::thread::hardware_concurrency());

@@ -55,6 +55,10 @@ std::uint64_t GridSize(std::span<const SweepAxis> axes);
 // Point `index` of the grid, the first axis varying slowest: each axis's value, in the axes' order.
 std::vector<long double> GridPoint(std::span<const SweepAxis> axes, std::uint64_t index);
 
+// `base` with each axis's input set to its value in `point` (as GridPoint gives it).
+DriveParameters AtPoint(DriveParameters base, std::span<const SweepAxis> axes,
+                        std::span<const long double> point);
+
 // The points [begin, end) of part `part` (from 1) of `parts` contiguous parts of `total` points: the parts
 // follow one another, cover every point once, and differ in size by one at most.
 struct PointRange {
@@ -77,6 +81,10 @@ std::uint64_t StreamInOrder(std::uint64_t count, unsigned jobs,
                             const std::function<std::string(std::uint64_t)>& row,
                             const std::function<void(std::string_view rows, std::uint64_t written)>& write,
                             const std::atomic<bool>* stop = nullptr);
+
+// Runs `work` on `threads` threads, the calling thread among them, and returns when every one has ended. When
+// the system gives fewer threads, those that started and the calling thread run it all the same.
+void RunOnThreads(std::size_t threads, const std::function<void()>& work);
 
 // One job per core, at least one.
 unsigned DefaultJobs();

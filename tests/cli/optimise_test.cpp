@@ -35,10 +35,7 @@ long double BestGridForce(const Design& design, std::size_t count, long double m
   StreamInOrder(
       forces.size(), DefaultJobs(),
       [&](std::uint64_t i) {
-        const std::vector<long double> point = GridPoint(axes, i);
-        DriveParameters p = design.parameters;
-        for (std::size_t a = 0; a < axes.size(); ++a) p.*axes[a].field = point[a];
-        const DesignOutcome outcome = EvaluateDesign(p);
+        const DesignOutcome outcome = EvaluateDesign(AtPoint(design.parameters, axes, GridPoint(axes, i)));
         if (outcome.kind == DesignOutcome::Kind::Calculated && outcome.results.P <= mostPower) {
           forces[i] = outcome.results.F;
         }
