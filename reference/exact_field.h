@@ -16,6 +16,8 @@ namespace kelvor::reference {
 
 // The exact pi, where the rules take PiApprox.
 inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
+// The magnetic constant from the exact pi, H/m.
+inline constexpr long double Mu0 = 4e-7L * Pi;
 
 // B_r in tesla at radius r > 0 and height z from the magnet's mid-plane, for remanent induction Br; reads D1,
 // D2 and h of `p`. Finite everywhere off the sheets' end circles (r = D/2, z = +-h/2), where it grows

@@ -10,8 +10,6 @@
 namespace kelvor::reference {
 namespace {
 
-inline constexpr long double Mu0 = 4e-7L * Pi;  // H/m
-
 // g(zeta) = zeta ln(zeta + sqrt(zeta^2 + q)) - sqrt(zeta^2 + q), the regular part of the heights' integral.
 long double Regular(long double zeta, long double q) {
   const long double root = std::sqrt(zeta * zeta + q);

@@ -5,6 +5,7 @@
 #include "calc/fault_check.h"
 #include "design/default_design.h"
 #include "tests/support/extended_compare.h"
+#include "tests/support/fault_message.h"
 
 namespace kelvor {
 namespace {
@@ -92,12 +93,7 @@ TEST(CoilInductance, EndsWithTheFirstFloatingPointFault) {
       {"R2 = 0, beta = 1", {1, 0, 1, 0.01L, 0.5L}, F::DivisionByZero},
   };
   for (const auto& row : rows) {
-    try {
-      const long double henries = InductanceOf(row.winding);
-      ADD_FAILURE() << row.what << ": no fault, " << test::Show(henries);
-    } catch (const FloatingPointError& error) {
-      EXPECT_EQ(error.fault(), row.fault) << row.what << ": " << error.what();
-    }
+    EXPECT_EQ(test::FaultOf([&] { (void)InductanceOf(row.winding); }), row.fault) << row.what;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "calc/coil_inductance.h"
 #include "calc/fault_check.h"
 #include "tests/support/extended_compare.h"
+#include "tests/support/fault_message.h"
 
 namespace kelvor {
 namespace {
@@ -54,12 +55,7 @@ TEST(InductanceSeries, PowIsThePowerOfTheMagnitudeAndZeroForAZeroBase) {
         << test::Show(row.base) << "^" << test::Show(row.exponent);
   }
   ClearFaults();
-  try {
-    (void)Pow(1e3000L, 2);
-    ADD_FAILURE() << "no fault for 1e3000^2";
-  } catch (const FloatingPointError& error) {
-    EXPECT_EQ(error.fault(), FloatingPointFault::Overflow) << error.what();
-  }
+  EXPECT_EQ(test::FaultOf([] { (void)Pow(1e3000L, 2); }), FloatingPointFault::Overflow) << "1e3000^2";
 }
 
 TEST(InductanceSeries, GiveTheReferenceValuesForOneTurn) {

@@ -10,6 +10,7 @@
 #include "design/default_design.h"
 #include "design/numeric_text.h"
 #include "tests/support/extended_compare.h"
+#include "tests/support/fault_message.h"
 
 namespace kelvor {
 namespace {
@@ -119,12 +120,7 @@ TEST(CalculateDrive, EndsWithTheFirstFault) {
     p.H = ParseNumber(row.H, '.');
     p.D = ParseNumber(row.D, '.');
     ASSERT_FALSE(ValidateParameters(p).has_value()) << row.what;
-    try {
-      (void)CalculateDrive(p);
-      ADD_FAILURE() << row.what << ": no fault";
-    } catch (const FloatingPointError& error) {
-      EXPECT_EQ(error.fault(), row.fault) << row.what << ": " << error.what();
-    }
+    EXPECT_EQ(test::FaultOf([&] { (void)CalculateDrive(p); }), row.fault) << row.what;
   }
 }
 

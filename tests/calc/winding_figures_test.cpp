@@ -6,6 +6,7 @@
 #include "design/default_design.h"
 #include "design/numeric_text.h"
 #include "tests/support/extended_compare.h"
+#include "tests/support/fault_message.h"
 
 namespace kelvor {
 namespace {
@@ -48,12 +49,7 @@ TEST(WindingFigures, EndsWithTheFirstFloatingPointFault) {
   for (const auto& row : rows) {
     DriveParameters p = DefaultDesign();
     p.D = ParseNumber(row.wireDiameter, '.');
-    try {
-      (void)WindingFigures(p);
-      ADD_FAILURE() << "no fault for D = " << row.wireDiameter;
-    } catch (const FloatingPointError& error) {
-      EXPECT_EQ(error.fault(), row.fault) << "D = " << row.wireDiameter << ": " << error.what();
-    }
+    EXPECT_EQ(test::FaultOf([&] { (void)WindingFigures(p); }), row.fault) << "D = " << row.wireDiameter;
   }
 }
 

@@ -13,8 +13,6 @@ namespace {
 using test::RelativelyNear;
 using test::Show;
 
-constexpr long double Mu0 = 4e-7L * Pi;
-
 // The inductance of a current sheet of radius a and length len with `turns` turns: mu0 pi a^2 turns^2 / len
 // times Nagaoka's coefficient (4 / (3 pi k')) ((k'^2 / k^2)(K - E) + E - k), k = 2a / sqrt(4a^2 + len^2).
 long double SheetInductance(long double a, long double len, long double turns) {

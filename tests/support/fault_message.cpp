@@ -13,4 +13,13 @@ std::string FaultMessageOf(const std::function<void()>& calculation) {
   return "no fault";
 }
 
+std::optional<FloatingPointFault> FaultOf(const std::function<void()>& calculation) {
+  try {
+    calculation();
+  } catch (const FloatingPointError& error) {
+    return error.fault();
+  }
+  return std::nullopt;
+}
+
 }  // namespace kelvor::test
