@@ -15,25 +15,25 @@
 #include "cli/optimise.h"
 #include "cli/options.h"
 #include "cli/report.h"
-#include "cli/sweep.h"
 #include "design/default_design.h"
 #include "design/numeric_text.h"
+#include "study/sweep.h"
 
 namespace kelvor {
 namespace {
 
 // dz from -5 mm to 5 mm by 11, times U from 1 V to 24 V by 11: 121 points, every one calculated.
-std::vector<cli::SweepAxis> Grid() {
+std::vector<study::SweepAxis> Grid() {
   auto read = [](const char* text) { return ParseNumber(text, '.'); };
-  return {{&DriveParameters::dz, "dz", cli::Spacing::Linear, read("-0.005"), read("0.005"), 11, {}},
-          {&DriveParameters::U, "U", cli::Spacing::Linear, read("1"), read("24"), 11, {}}};
+  return {{&DriveParameters::dz, "dz", study::Spacing::Linear, read("-0.005"), read("0.005"), 11, {}},
+          {&DriveParameters::U, "U", study::Spacing::Linear, read("1"), read("24"), 11, {}}};
 }
 
 std::vector<DriveParameters> GridDesigns() {
-  const std::vector<cli::SweepAxis> axes = Grid();
+  const std::vector<study::SweepAxis> axes = Grid();
   std::vector<DriveParameters> designs;
-  for (std::uint64_t i = 0; i < cli::GridSize(axes); ++i) {
-    designs.push_back(cli::AtPoint(DefaultDesign(), axes, cli::GridPoint(axes, i)));
+  for (std::uint64_t i = 0; i < study::GridSize(axes); ++i) {
+    designs.push_back(study::AtPoint(DefaultDesign(), axes, study::GridPoint(axes, i)));
   }
   return designs;
 }
@@ -60,17 +60,17 @@ void CoilForceLoop(benchmark::State& state) {
 // items_per_second is the grid's points per second.
 void GridSweep(benchmark::State& state) {
   SetCalculationFloatingPointMode();
-  const std::vector<cli::SweepAxis> axes = Grid();
+  const std::vector<study::SweepAxis> axes = Grid();
   const DriveParameters base = DefaultDesign();
   const auto jobs = static_cast<unsigned>(state.range(0));
-  const std::uint64_t count = cli::GridSize(axes);
+  const std::uint64_t count = study::GridSize(axes);
   for (auto _ : state) {
     std::string csv = cli::SweepHeader(std::vector<std::string_view>{"dz", "U"});
-    cli::StreamInOrder(
+    study::StreamInOrder(
         count, jobs,
         [&](std::uint64_t i) {
-          const std::vector<long double> point = cli::GridPoint(axes, i);
-          return cli::SweepRow(point, EvaluateDesign(cli::AtPoint(base, axes, point)),
+          const std::vector<long double> point = study::GridPoint(axes, i);
+          return cli::SweepRow(point, EvaluateDesign(study::AtPoint(base, axes, point)),
                                cli::Notation::Rounded);
         },
         [&](std::string_view rows, std::uint64_t) { csv += rows; });
@@ -91,12 +91,13 @@ void ReadmeOptimiser(benchmark::State& state) {
   const cli::Design design = cli::ReadDesign(commandLine);
   std::uint64_t evaluations = 0;
   for (auto _ : state) {
-    const cli::OptimiseAnswer answer = cli::Optimise(design, *commandLine.objective, cli::DefaultJobs(), {});
+    const cli::OptimiseAnswer answer =
+        cli::Optimise(design, *commandLine.objective, study::DefaultJobs(), {});
     evaluations = answer.evaluations;
     benchmark::DoNotOptimize(answer.results);
   }
   state.counters["evaluations"] = static_cast<double>(evaluations);
-  state.counters["jobs"] = static_cast<double>(cli::DefaultJobs());
+  state.counters["jobs"] = static_cast<double>(study::DefaultJobs());
 }
 
 BENCHMARK(CalculateDriveLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -104,7 +105,7 @@ BENCHMARK(CoilForceLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GridSweep)
     ->ArgName("jobs")
     ->Arg(1)
-    ->Arg(static_cast<int>(cli::DefaultJobs()))
+    ->Arg(static_cast<int>(study::DefaultJobs()))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(ReadmeOptimiser)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "calc/operating_point.h"
+#include "design/numeric_text.h"
 
 namespace kelvor::cli {
 namespace {

@@ -4,12 +4,20 @@
 #include <limits>
 
 #include "cli/report.h"
-#include "cli/search.h"
-#include "cli/sweep.h"
 #include "design/evaluate_design.h"
 #include "design/numeric_text.h"
+#include "study/search.h"
+#include "study/sweep.h"
 
 namespace kelvor::cli {
+
+using study::DefaultBudget;
+using study::Search;
+using study::SearchBudget;
+using study::SearchResult;
+using study::Trial;
+using study::TrialFunction;
+using study::WeightedMean;
 namespace {
 
 // The significant digits of the values the search tries: finer than any design needs, and short enough that

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "calc/drive_parameters.h"
-#include "cli/sweep.h"
 #include "design/form_texts.h"
+#include "study/sweep.h"
 
 namespace kelvor::cli {
+
+using study::Spacing;
+using study::SweepAxis;
 
 inline constexpr std::string_view UsageLine =
     "usage: kelvor-calc [NAME=TEXT ...] [--sweep NAME=FROM:TO:COUNT[:log] | --sweep NAME=V1,V2,... ...]\n"

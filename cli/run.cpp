@@ -11,10 +11,16 @@
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/report.h"
-#include "cli/sweep.h"
 #include "design/numeric_text.h"
+#include "study/sweep.h"
 
 namespace kelvor::cli {
+
+using study::DefaultJobs;
+using study::GridSize;
+using study::PointRange;
+using study::ShardRange;
+using study::StreamInOrder;
 namespace {
 
 // Rows are flushed at most this often, and at once when the first one is written.

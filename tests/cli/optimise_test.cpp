@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/sweep.h"
 #include "design/evaluate_design.h"
+#include "study/sweep.h"
 #include "tests/support/extended_compare.h"
 
 namespace kelvor::cli {
 namespace {
+
+using study::AtPoint;
+using study::DefaultJobs;
+using study::GridPoint;
+using study::GridSize;
+using study::StreamInOrder;
 
 struct Problem {
   CommandLine commandLine;

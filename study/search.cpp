@@ -1,4 +1,4 @@
-#include "cli/search.h"
+#include "study/search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "calc/fault_check.h"
-#include "cli/sweep.h"
+#include "study/sweep.h"
 
-namespace kelvor::cli {
+namespace kelvor::study {
 namespace {
 
 // The global trials' designs that the refinements start from lie this far apart at least, in every input's
@@ -229,4 +229,4 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
   return result;
 }
 
-}  // namespace kelvor::cli
+}  // namespace kelvor::study

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-namespace kelvor::cli {
+namespace kelvor::study {
 
 // What one point of the unit box gives.
 struct Trial {
@@ -51,4 +51,4 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
                     const std::function<void(std::uint64_t)>& onTrial,
                     const std::atomic<bool>* stop = nullptr);
 
-}  // namespace kelvor::cli
+}  // namespace kelvor::study

@@ -1,4 +1,4 @@
-#include "cli/search.h"
+#include "study/search.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace kelvor::cli {
+namespace kelvor::study {
 namespace {
 
 // (x - 0.3)^2 + (y - 0.7)^2, least at (0.3, 0.7); with the limit x + y <= 0.5 the least is 0.125 at
@@ -86,4 +86,4 @@ TEST(Search, AStopEndsTheSearchWithTheBestSoFar) {
 }
 
 }  // namespace
-}  // namespace kelvor::cli
+}  // namespace kelvor::study

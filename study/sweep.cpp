@@ -1,4 +1,4 @@
-#include "cli/sweep.h"
+#include "study/sweep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "calc/fault_check.h"
 #include "design/numeric_text.h"
 
-namespace kelvor::cli {
+namespace kelvor::study {
 
 long double WeightedMean(long double from, long double to, long double t) {
   // Neither term is larger than its end.
@@ -166,4 +166,4 @@ unsigned DefaultJobs() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-}  // namespace kelvor::cli
+}  // namespace kelvor::study

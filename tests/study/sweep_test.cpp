@@ -1,4 +1,4 @@
-#include "cli/sweep.h"
+#include "study/sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/report.h"
 #include "design/numeric_text.h"
 #include "tests/support/extended_compare.h"
 
-namespace kelvor::cli {
+namespace kelvor::study {
 namespace {
 
 long double Read(const char* text) {
@@ -70,6 +69,27 @@ TEST(LinearPoint, EveryPointOfTheWidestRangeIsFiniteAndInOrder) {
     before = point;
   }
   EXPECT_EQ(before, max);
+}
+
+TEST(ShortestText, EveryPointOfASweepReadsBack) {
+  const struct {
+    const char* from;
+    const char* to;
+    std::size_t count;
+  } sweeps[] = {
+      {"-0.006", "0.006", 121},   // the stroke of the default design
+      {"10", "20", 1001},         // every exponent positive
+      {"-3E4", "5E6", 257},       // both signs, values of many decades
+      {"1E-4900", "1E4900", 99},  // near both ends of the range
+      {"7E4900", "-7E4900", 41},  // downwards, through zero
+  };
+  for (const auto& sweep : sweeps) {
+    for (std::size_t i = 0; i < sweep.count; ++i) {
+      const long double point = LinearPoint(Read(sweep.from), Read(sweep.to), i, sweep.count);
+      EXPECT_TRUE(test::ShortestTextReadsBack(point)) << sweep.from << ":" << sweep.to << ":" << sweep.count;
+      EXPECT_TRUE(test::SameBits(ParseNumber(ShortestText(point), '.'), point)) << ShortestText(point);
+    }
+  }
 }
 
 TEST(SweepAxis, LogAndListPointsHaveTheirExpectedTexts) {
@@ -208,4 +228,4 @@ TEST(DefaultJobs, IsAtLeastOne) {
 }
 
 }  // namespace
-}  // namespace kelvor::cli
+}  // namespace kelvor::study

@@ -13,7 +13,7 @@
 
 #include "calc/drive_parameters.h"
 
-namespace kelvor::cli {
+namespace kelvor::study {
 
 // How a swept input's points are formed.
 enum class Spacing {
@@ -89,4 +89,4 @@ void RunOnThreads(std::size_t threads, const std::function<void()>& work);
 // One job per core, at least one.
 unsigned DefaultJobs();
 
-}  // namespace kelvor::cli
+}  // namespace kelvor::study
