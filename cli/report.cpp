@@ -58,7 +58,8 @@ std::string SweepHeader(std::span<const std::string_view> names) {
   return header + "status\n";
 }
 
-std::string SweepRow(std::span<const long double> point, const DesignOutcome& outcome, Notation notation) {
+std::string SweepRowText(std::span<const long double> point, const DesignOutcome& outcome,
+                         Notation notation) {
   std::string row;
   for (long double value : point) row.append(row.empty() ? "" : ",").append(CsvCell(ShortestText(value)));
   if (outcome.kind == DesignOutcome::Kind::Calculated) {

@@ -35,6 +35,6 @@ std::string CsvResults(const DriveResults& results, Notation notation);
 // swept input's ShortestText, the eight results (empty when there are none) and "ok" or the message of the
 // rule or fault that stopped the point.
 std::string SweepHeader(std::span<const std::string_view> names);
-std::string SweepRow(std::span<const long double> point, const DesignOutcome& outcome, Notation notation);
+std::string SweepRowText(std::span<const long double> point, const DesignOutcome& outcome, Notation notation);
 
 }  // namespace kelvor::cli

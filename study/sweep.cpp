@@ -1,13 +1,6 @@
 #include "study/sweep.h"
 
-#include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <optional>
-#include <system_error>
-#include <thread>
 
 #include "calc/fault_check.h"
 #include "design/numeric_text.h"
@@ -86,84 +79,6 @@ PointRange ShardRange(std::uint64_t total, std::uint64_t part, std::uint64_t par
   __extension__ using Wide = unsigned __int128;  // total * parts needs up to 128 bits
   auto boundary = [&](std::uint64_t k) { return static_cast<std::uint64_t>(Wide(total) * k / parts); };
   return {boundary(part - 1), boundary(part)};
-}
-
-std::size_t RowWindow(std::size_t threads) {
-  return 4 * threads;
-}
-
-std::uint64_t StreamInOrder(std::uint64_t count, unsigned jobs,
-                            const std::function<std::string(std::uint64_t)>& row,
-                            const std::function<void(std::string_view rows, std::uint64_t written)>& write,
-                            const std::atomic<bool>* stop) {
-  const std::size_t threads =
-      static_cast<std::size_t>(std::clamp<std::uint64_t>(jobs, 1, std::max<std::uint64_t>(count, 1)));
-  const std::size_t window = RowWindow(threads);
-  std::vector<std::optional<std::string>> slots(window);  // row i waits in slot i % window
-  std::mutex mutex;
-  std::condition_variable roomFreed;
-  std::uint64_t next = 0;     // the first row not yet started
-  std::uint64_t written = 0;  // the first row not yet written
-  bool writing = false;       // a thread is writing: rows done meanwhile are left to it
-  std::exception_ptr failure;
-  auto stopping = [&] { return failure || (stop != nullptr && stop->load()); };
-
-  auto work = [&] {
-    SetCalculationFloatingPointMode();
-    std::unique_lock lock(mutex);
-    for (;;) {
-      roomFreed.wait(lock, [&] { return next >= count || stopping() || next < written + window; });
-      if (next >= count || stopping()) return;
-      const std::uint64_t i = next++;
-      lock.unlock();
-      std::optional<std::string> text;
-      try {
-        text = row(i);
-      } catch (...) {
-        lock.lock();
-        if (!failure) failure = std::current_exception();
-        roomFreed.notify_all();
-        return;
-      }
-      lock.lock();
-      slots[i % window] = std::move(text);
-      if (writing) continue;
-      writing = true;
-      while (slots[written % window]) {
-        std::string rows;
-        while (slots[written % window]) {
-          rows += *slots[written % window];
-          slots[written % window].reset();
-          ++written;
-        }
-        const std::uint64_t done = written;
-        roomFreed.notify_all();
-        lock.unlock();
-        write(rows, done);
-        lock.lock();
-      }
-      writing = false;
-    }
-  };
-
-  RunOnThreads(threads, work);
-  if (failure) std::rethrow_exception(failure);
-  return written;
-}
-
-void RunOnThreads(std::size_t threads, const std::function<void()>& work) {
-  std::vector<std::jthread> helpers;
-  helpers.reserve(threads > 0 ? threads - 1 : 0);
-  try {
-    while (helpers.size() + 1 < threads) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: those that started, and this one, share the work all the same.
-  }
-  work();
-}  // every helper joins here
-
-unsigned DefaultJobs() {
-  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace kelvor::study

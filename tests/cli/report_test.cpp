@@ -53,13 +53,13 @@ TEST(Reports, SweepRowsHaveEightCellsEmptyWhenAPointStopped) {
   EXPECT_EQ(SweepHeader(std::span(names, 1)), "Lambda,N,R,L,I,P,F,K1,K2,status\n");
   EXPECT_EQ(SweepHeader(names), "Lambda,D,N,R,L,I,P,F,K1,K2,status\n");
   const long double point[] = {1, Read("0.00005")};
-  EXPECT_EQ(SweepRow(std::span(point, 1), stopped, Notation::Full), "1,,,,,,,,,Введите Lambda < 1\n");
-  EXPECT_EQ(SweepRow(point, stopped, Notation::Full), "1,5e-05,,,,,,,,,Введите Lambda < 1\n");
+  EXPECT_EQ(SweepRowText(std::span(point, 1), stopped, Notation::Full), "1,,,,,,,,,Введите Lambda < 1\n");
+  EXPECT_EQ(SweepRowText(point, stopped, Notation::Full), "1,5e-05,,,,,,,,,Введите Lambda < 1\n");
 
   DesignOutcome calculated;
   calculated.results = CalculateDrive(DefaultDesign());
   const long double zero[] = {0};
-  EXPECT_EQ(SweepRow(zero, calculated, Notation::Rounded),
+  EXPECT_EQ(SweepRowText(zero, calculated, Notation::Rounded),
             "0,1910,382.7,0.05518,0.002613,0.002613,0.01428,5.465,5.465,ok\n");
 }
 

@@ -1,23 +1,14 @@
-#include "cli/optimise.h"
+#include "study/optimise.h"
 
 #include <cmath>
 #include <limits>
 
-#include "cli/report.h"
-#include "design/evaluate_design.h"
+#include "calc/fault_check.h"
 #include "design/numeric_text.h"
 #include "study/search.h"
 #include "study/sweep.h"
 
-namespace kelvor::cli {
-
-using study::DefaultBudget;
-using study::Search;
-using study::SearchBudget;
-using study::SearchResult;
-using study::Trial;
-using study::TrialFunction;
-using study::WeightedMean;
+namespace kelvor::study {
 namespace {
 
 // The significant digits of the values the search tries: finer than any design needs, and short enough that
@@ -34,10 +25,10 @@ double Violation(const ResultLimit& limit, const DriveResults& results) {
   return static_cast<double>(std::fmax(-largest, std::fmin(largest, share)));
 }
 
-DriveParameters DesignAt(const Design& design, std::span<const double> shares) {
-  DriveParameters p = design.parameters;
-  for (std::size_t v = 0; v < design.varied.size(); ++v) {
-    p.*design.varied[v].field = ValueAt(design.varied[v], shares[v]).value;
+DriveParameters DesignAt(const Problem& problem, std::span<const double> shares) {
+  DriveParameters p = problem.base;
+  for (std::size_t v = 0; v < problem.varied.size(); ++v) {
+    p.*problem.varied[v].field = ValueAt(problem.varied[v], shares[v]).value;
   }
   return p;
 }
@@ -64,45 +55,48 @@ std::uint64_t MostEvaluations(std::size_t variedInputs) {
   return budget.globalTrials + budget.starts * budget.localTrials + 1;
 }
 
-OptimiseAnswer Optimise(const Design& design, const Objective& objective, unsigned jobs,
-                        const std::function<void(std::uint64_t)>& onEvaluation,
-                        const std::atomic<bool>* stop) {
-  const FormResult& goal = FormResults[objective.result];
-  const bool maximize = objective.goal == Goal::Maximize;
+bool ResultLimit::HoldsFor(const DriveResults& results) const {
+  const long double result = results.*field;
+  return relation == Relation::AtMost ? result <= value : result >= value;
+}
+
+OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
+                        const std::function<void(std::uint64_t)>& onEvaluation) {
+  const bool maximize = problem.goal == Goal::Maximize;
   const TrialFunction trial = [&](std::span<const double> shares) {
     Trial t;
-    const DesignOutcome outcome = EvaluateDesign(DesignAt(design, shares));
+    const DesignOutcome outcome = Evaluate(problem.evaluate, DesignAt(problem, shares));
     if (outcome.kind != DesignOutcome::Kind::Calculated) return t;
     t.usable = true;
-    const long double value = outcome.results.*goal.field;
+    const long double value = outcome.results.*problem.objective;
     t.cost = maximize ? -value : value;
     t.feasible = true;
-    for (const ResultLimit& limit : design.limits) {
+    for (const ResultLimit& limit : problem.limits) {
       t.violations.push_back(Violation(limit, outcome.results));
       t.feasible = t.feasible && limit.HoldsFor(outcome.results);
     }
     return t;
   };
 
-  const SearchResult search = Search(design.varied.size(), design.limits.size(), trial,
-                                     DefaultBudget(design.varied.size()), jobs, onEvaluation, stop);
+  const SearchResult search = Search(problem.varied.size(), problem.limits.size(), trial,
+                                     DefaultBudget(problem.varied.size()), control, onEvaluation);
   OptimiseAnswer answer;
   answer.evaluations = search.trials;
   answer.stopped = search.stopped;
   if (!search.found) return answer;
 
   // The best design once more, for its results: the same design gives the same results.
-  answer.parameters = DesignAt(design, search.best);
-  const DesignOutcome outcome = EvaluateDesign(answer.parameters);
+  answer.parameters = DesignAt(problem, search.best);
+  const DesignOutcome outcome = Evaluate(problem.evaluate, answer.parameters);
   ++answer.evaluations;
   answer.found = outcome.kind == DesignOutcome::Kind::Calculated;
   answer.results = outcome.results;
-  for (std::size_t v = 0; v < design.varied.size(); ++v) {
-    const NamedValue named = ValueAt(design.varied[v], search.best[v]);
+  for (std::size_t v = 0; v < problem.varied.size(); ++v) {
+    const NamedValue named = ValueAt(problem.varied[v], search.best[v]);
     const std::string shortest = ShortestText(named.value);
     answer.texts.push_back(ReadsBackTo(shortest, named.value) ? shortest : named.text);
   }
   return answer;
 }
 
-}  // namespace kelvor::cli
+}  // namespace kelvor::study

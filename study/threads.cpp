@@ -1,0 +1,55 @@
+#include "study/threads.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace kelvor::study {
+
+unsigned DefaultJobs() {
+  // The mask is sized for `cpus` CPUs and doubled while the kernel says it is too small for its own.
+  for (int cpus = 1024; cpus <= (1 << 22); cpus *= 2) {
+    const std::unique_ptr<cpu_set_t, void (*)(cpu_set_t*)> set(CPU_ALLOC(cpus),
+                                                               [](cpu_set_t* s) { CPU_FREE(s); });
+    if (!set) break;
+    const std::size_t size = CPU_ALLOC_SIZE(cpus);
+    CPU_ZERO_S(size, set.get());
+    if (sched_getaffinity(0, size, set.get()) == 0)
+      return static_cast<unsigned>(std::max(1, CPU_COUNT_S(size, set.get())));
+    if (errno != EINVAL) break;
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void RunOnThreads(std::size_t threads, const std::function<void()>& work) {
+  std::mutex mutex;
+  std::exception_ptr first;
+  auto guarded = [&] {
+    try {
+      work();
+    } catch (...) {
+      const std::lock_guard lock(mutex);
+      if (!first) first = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    helpers.reserve(threads > 0 ? threads - 1 : 0);
+    try {
+      while (helpers.size() + 1 < threads) helpers.emplace_back(guarded);
+    } catch (const std::system_error&) {
+      // No more threads to be had: those that started, and this one, share the work all the same.
+    }
+    guarded();
+  }  // every helper joins here
+  if (first) std::rethrow_exception(first);
+}
+
+}  // namespace kelvor::study
