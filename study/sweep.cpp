@@ -1,5 +1,6 @@
 #include "study/sweep.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "calc/fault_check.h"
@@ -31,14 +32,20 @@ long double LogPoint(long double from, long double to, std::size_t i, std::size_
   const long double lgTo = std::log10(std::fabs(to));
   const long double exponent =
       lgFrom + (lgTo - lgFrom) * static_cast<long double>(i) / static_cast<long double>(count - 1);
+  const long double least = std::fmin(std::fabs(from), std::fabs(to));
+  const long double most = std::fmax(std::fabs(from), std::fabs(to));
   long double magnitude = 0;
   if (exponent == std::nearbyint(exponent)) {
     // A whole power of ten is the value its text reads to, so that a decade of a sweep is the design typed.
     magnitude = ParseNumber("1e" + std::to_string(static_cast<long long>(exponent)), '.');
   } else {
     ClearFaultsBefore(from, to);
-    magnitude = Checked(std::pow(10.0L, exponent));
+    magnitude = std::pow(10.0L, exponent);
+    if (FaultRaised(magnitude))
+      magnitude = most;  // past the largest value: only an end within rounding of it
   }
+  // The logarithms and the power round, and can carry a point a little past an end: each stays between them.
+  magnitude = std::clamp(magnitude, least, most);
   return std::signbit(from) ? -magnitude : magnitude;
 }
 

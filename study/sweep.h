@@ -29,7 +29,8 @@ long double LinearPoint(long double from, long double to, std::size_t i, std::si
 
 // Point i of `count` from `from` to `to` at equal ratios (the ends nonzero and of one sign): the ends
 // exactly, and in between sign 10^(lg|from| + (lg|to| - lg|from|) i / (count - 1)), a whole power of ten
-// 10^k being the value that the text "1ek" reads to.
+// 10^k being the value that the text "1ek" reads to, and a point that rounding carries past an end being that
+// end, so that every point lies between the ends.
 long double LogPoint(long double from, long double to, std::size_t i, std::size_t count);
 
 // A swept input and its points, read.

@@ -250,6 +250,7 @@ TEST(KelvorCalc, GridsListsAndLogSpacingGiveTheExpectedPoints) {
       {"U=1e30:1e-30:2", {"1e+30", "1e-30"}},
       {"D1=0:-7e4931:3", {"0", "-3.5e+4931", "-7e+4931"}},
       {"dz=-1E4932:1E4932:3", {"-1e+4932", "0", "1e+4932"}},
+      {"Br=1.1897e4932:1.1897e4932:3:log", {"1.1897e+4932", "1.1897e+4932", "1.1897e+4932"}},
   };
   for (const auto& range : ranges) {
     const test::ProgramRun run = KelvorCalc({"--sweep", range.sweep});

@@ -107,6 +107,31 @@ TEST(SweepAxis, LogAndListPointsHaveTheirExpectedTexts) {
   EXPECT_EQ(Texts(list), (std::vector<std::string>{"24", "1.5", "-0"}));
 }
 
+// The logarithms and the power round: a point can come out a little past an end, or past the largest value
+// when an end is near it. Each one stays between the ends all the same.
+TEST(LogPoint, EveryPointLiesBetweenTheEnds) {
+  const struct {
+    const char* from;
+    const char* to;
+    std::size_t count;
+  } ranges[] = {
+      {"1.1897e4932", "1.1897e4932", 3},  // 10^(lg x) rounds above x
+      {"1e4000", "1.189731495357231765e4932", 5},
+      {"1.189731495357231765e4932", "1.189731495357231765e4932", 4},  // and past the largest value
+      {"-7.7e-3", "-7.7e-3", 5},
+      {"3.3e-4940", "3.3e-4940", 3},  // denormal ends
+      {"0.002", "0.001", 9},
+  };
+  for (const auto& range : ranges) {
+    const long double from = Read(range.from), to = Read(range.to);
+    for (std::size_t i = 0; i < range.count; ++i) {
+      const long double point = LogPoint(from, to, i, range.count);
+      EXPECT_TRUE(point >= std::fmin(from, to) && point <= std::fmax(from, to))
+          << range.from << ":" << range.to << " point " << i << " is " << test::Show(point);
+    }
+  }
+}
+
 TEST(GridPoint, TheFirstAxisVariesSlowest) {
   const SweepAxis axes[] = {{nullptr, "U", Spacing::List, 0, 0, 2, {1, 2}},
                             {nullptr, "dz", Spacing::Linear, 0, 2, 3, {}}};
