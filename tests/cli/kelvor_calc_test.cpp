@@ -315,20 +315,96 @@ TEST(KelvorCalc, ProgressAppearsOnlyWhenStandardErrorIsATerminal) {
   }
 }
 
-// Ctrl+C once the first row is out: the rows written stay whole, and the run says how far it got.
-TEST(KelvorCalc, CtrlCStopsASweepAfterWholeRows) {
+// Ctrl+C once the first row is out, or SIGTERM while the reader has stopped reading and the output waits on
+// it: the run ends, the rows written stay whole, and it says how far it got.
+TEST(KelvorCalc, AStopEndsASweepAfterWholeRowsEvenWhenTheOutputWaits) {
+  const struct {
+    std::vector<std::string> arguments;
+    int signal;
+    bool stall;
+  } rows[] = {
+      {{"--sweep", "dz=-0.005:0.005:100000", "--jobs", "2"}, SIGINT, false},
+      {{"--sweep", "D1=0.001:0.003:1000000", "--full"}, SIGTERM, true},
+  };
+  for (const auto& row : rows) {
+    test::RunOptions options;
+    options.signal = row.signal;
+    options.stallOutput = row.stall;
+    const test::ProgramRun run = test::RunProgram(KELVOR_CALC_PATH, row.arguments, options);
+    EXPECT_EQ(run.status, 130) << row.signal;
+    ASSERT_TRUE(run.out.ends_with("\n"));
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 2u);
+    for (const std::string& line : lines) EXPECT_EQ(Cells(line).size(), 10u) << line;
+    const std::string& count = row.arguments[1].substr(row.arguments[1].rfind(':') + 1);
+    EXPECT_EQ(run.err, "kelvor-calc: stopped; " + std::to_string(lines.size() - 1) + " of " + count +
+                           " rows written\n");
+  }
+}
+
+// Standard output that cannot be written: nothing more is computed once a write fails, the reason is said,
+// and the status is 5 (before, all of these exited 0, and a sweep computed every remaining row).
+TEST(KelvorCalc, AFailedWriteIsReportedWithItsReasonAndStatusFive) {
+  const std::vector<std::string> sweep = {"--sweep", "D1=0.001:0.003:1000000", "--quiet"};
+  const std::vector<std::string> search = {"--maximize", "F", "--vary", "H=0.001:0.03"};
+  const struct {
+    std::vector<std::string> arguments;
+    test::OutputTarget target;
+    const char* reason;
+  } rows[] = {
+      {{}, test::OutputTarget::Full, "No space left on device"},
+      {sweep, test::OutputTarget::Full, "No space left on device"},
+      {search, test::OutputTarget::Full, "No space left on device"},
+      {{"--help"}, test::OutputTarget::Full, "No space left on device"},
+      {{"--version"}, test::OutputTarget::Closed, "Bad file descriptor"},
+      {{"--csv"}, test::OutputTarget::Closed, "Bad file descriptor"},
+      {sweep, test::OutputTarget::BrokenPipe, "Broken pipe"},  // where SIGPIPE is ignored
+  };
+  for (const auto& row : rows) {
+    test::RunOptions options;
+    options.output = row.target;
+    const test::ProgramRun run = test::RunProgram(KELVOR_CALC_PATH, row.arguments, options);
+    EXPECT_EQ(run.status, 5) << row.reason;
+    EXPECT_EQ(run.err, std::string("kelvor-calc: cannot write the output: ") + row.reason + "\n");
+  }
+  // Nothing to write, nothing to fail: a broken rule with standard output closed is still a broken rule.
+  test::RunOptions closed;
+  closed.output = test::OutputTarget::Closed;
+  const test::ProgramRun rule = test::RunProgram(KELVOR_CALC_PATH, {"Lambda=1"}, closed);
+  EXPECT_EQ(rule.status, 1);
+  EXPECT_EQ(rule.err, "Введите Lambda < 1\n");
+}
+
+// The README's first example on a terminal: standard output and error are one terminal, and the progress line
+// is erased before rows are written and drawn again after them, so that no row runs into it.
+TEST(KelvorCalc, TheProgressLineStepsAsideForRowsOnTheSameTerminal) {
+  const std::vector<std::string> sweep = {"--sweep", "D1=0.001:0.003:40", "--jobs", "2"};
   test::RunOptions options;
-  options.signalAfterFirstLine = SIGINT;
-  const test::ProgramRun run =
-      test::RunProgram(KELVOR_CALC_PATH, {"--sweep", "dz=-0.005:0.005:100000", "--jobs", "2"}, options);
-  EXPECT_EQ(run.status, 130);
-  ASSERT_TRUE(run.out.ends_with("\n"));
-  const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_LT(lines.size(), 100001u);
-  for (const std::string& line : lines) EXPECT_EQ(Cells(line).size(), 10u) << line;
-  EXPECT_EQ(run.err,
-            "kelvor-calc: stopped; " + std::to_string(lines.size() - 1) + " of 100000 rows written\n");
+  options.output = test::OutputTarget::Terminal;
+  options.error = test::ErrorTarget::Terminal;
+  const test::ProgramRun run = test::RunProgram(KELVOR_CALC_PATH, sweep, options);
+  EXPECT_EQ(run.status, 0);
+  // What the terminal showed: every drawn line is erased before anything else is written; without the
+  // progress line, the rows as they are written to a pipe.
+  std::string rows;
+  bool drawn = false, ranInto = false;
+  for (std::size_t at = 0; at < run.err.size();) {
+    if (run.err[at] == '\r' && run.err.compare(at, 2, "\r\n") != 0) {
+      const std::size_t end = run.err.find("\x1b[K", at);
+      ASSERT_NE(end, std::string::npos) << run.err;
+      drawn = end > at + 1;  // "\r\x1b[K" erases, anything longer draws
+      at = end + 3;
+      continue;
+    }
+    ranInto = ranInto || drawn;
+    drawn = false;
+    const bool lineBreak = run.err.compare(at, 2, "\r\n") == 0;
+    rows += lineBreak ? '\n' : run.err[at];
+    at += lineBreak ? 2 : 1;
+  }
+  EXPECT_FALSE(ranInto) << "a row ran into the progress line: " << run.err;
+  EXPECT_FALSE(drawn) << "the line is erased at the end";
+  EXPECT_EQ(rows, KelvorCalc(sweep).out);
 }
 
 // The best design's arguments, passed back, give its results digit for digit; the same answer for any number
