@@ -377,9 +377,8 @@ std::string HelpText() {
   help += "extended precision (where (TO - FROM) * i would overflow, FROM * (1 - t) + TO * t with\n";
   help += "t = i / (COUNT - 1)); with equal ratios, 10^(lg FROM + (lg TO - lg FROM) * i / (COUNT - 1)),\n";
   help += "for FROM and TO of one sign, a whole power of ten being the value the text 1eK reads to. The\n";
-  help +=
-      "first point is FROM and the last is TO exactly; each point's column holds the shortest text that\n";
-  help += "reads back to it.\n";
+  help += "first point is FROM and the last is TO exactly, and every point lies between them; each point's\n";
+  help += "column holds the shortest text that reads back to it.\n";
   help +=
       "\nSearch: a global search of the ranges (DIRECT-L), then local refinements (COBYLA) from its best\n";
   help += "designs. A design that breaks a rule, faults or breaks a limit is infeasible. Prints the best\n";
