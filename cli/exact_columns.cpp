@@ -26,6 +26,7 @@ std::string Signed(long double value, int digits) {
 
 std::string PlainExactLines(const DriveResults& rules, const reference::DesignReference& exact,
                             Notation notation) {
+  if (exact.stopped) return "No converged reference: the run was stopped before it converged.\n";
   if (!exact.converged) return "No converged reference: the quadrature did not converge within its limits.\n";
   const bool full = notation == Notation::Full;
   std::string text;

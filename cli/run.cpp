@@ -114,15 +114,17 @@ int Optimize(const Design& design, const CommandLine& commandLine, Notation nota
           .append(ShellWord(std::string(FormInputs[i].name) + "=" + *text));
   }
   std::string results = Results(answer.results, commandLine, notation);
+  bool stopped = answer.stopped;
   if (commandLine.exact) {
     DesignOutcome outcome;
     outcome.results = answer.results;
     const std::optional<reference::DesignReference> exact =
         study::ExactReference(answer.parameters, outcome, output.Stop());
     results = WithExactResults(results, answer.results, *exact, commandLine.csv, notation);
+    stopped = stopped || exact->stopped;
   }
   output.Write(arguments + "\n" + results + "designs evaluated: " + evaluated + "\n");
-  if (answer.stopped) {
+  if (stopped) {
     output.Flush();
     output.Error("kelvor-calc: stopped after " + evaluated + " designs; the best found so far is shown\n");
     return ExitStopped;
@@ -147,6 +149,11 @@ int Calculate(const Design& design, const CommandLine& commandLine, Notation not
     const std::optional<reference::DesignReference> exact =
         study::ExactReference(design.parameters, outcome, output.Stop());
     text = WithExactResults(text, outcome.results, *exact, commandLine.csv, notation);
+  }
+  // A stop before the results are written leaves nothing half-written: nothing at all.
+  if (output.Stop().Requested()) {
+    output.Error("kelvor-calc: stopped; nothing written\n");
+    return ExitStopped;
   }
   output.Write(text);
   return ExitCalculated;

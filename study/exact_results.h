@@ -31,8 +31,9 @@ inline constexpr std::array<ExactResult, 6> ExactResults = {{
     {"K2", &DriveResults::K2, &OperatingPointValues::K2},
 }};
 
-// The reference of a design the rules calculated (with their N and R, which are exact already), converged or
-// not; nothing when the rules did not calculate it.
+// The reference of a design the rules calculated (with their N and R, which are exact already), within the
+// references' work budget and until `stop` is requested, converged or not (`stopped` when the stop ended it);
+// nothing when the rules did not calculate it.
 std::optional<reference::DesignReference> ExactReference(const DriveParameters& p,
                                                          const DesignOutcome& outcome,
                                                          const StopToken& stop = {});

@@ -12,6 +12,7 @@ std::optional<SweepRow> ComputeRow(const SweepPlan& plan, std::uint64_t index, c
   row.outcome = Evaluate(plan.evaluate, p);
   if (plan.exact) {
     row.reference = ExactReference(p, row.outcome, stop);
+    if (row.reference && row.reference->stopped) return std::nullopt;
   }
   return row;
 }

@@ -342,6 +342,45 @@ TEST(KelvorCalc, AStopEndsASweepAfterWholeRowsEvenWhenTheOutputWaits) {
   }
 }
 
+// The references of a ring with a wall of 1 pm take their whole work budget, about 1.5 s of a core. A stop
+// while they run ends them within a moment: a single design writes nothing, a sweep the rows before the
+// reference under way, and a row done while the next one is still computed is already out (its arrival is
+// what sends the signal).
+TEST(KelvorCalc, AStopEndsTheReferencesUnderWayAndNothingIsHalfWritten) {
+  const std::vector<std::string> slow = {"D1=0.008999999999", "D2=0.009", "--exact"};
+  auto with = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), slow.begin(), slow.end());
+    return arguments;
+  };
+  const std::string header =
+      "Lambda,N,R,L,I,P,F,K1,K2,status,L_exact,L_diff,I_exact,I_diff,P_exact,P_diff,F_exact,F_diff,K1_exact,"
+      "K1_diff,K2_exact,K2_diff\n";
+  const std::string brokenRow = "1,,,,,,,,,Введите Lambda < 1,,,,,,,,,,,,\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int signal;
+    std::size_t afterLines;
+    std::string out;
+    const char* err;
+  } rows[] = {
+      {with({}), SIGINT, 0, "", "kelvor-calc: stopped; nothing written\n"},
+      {with({"--csv", "--full"}), SIGTERM, 0, "", "kelvor-calc: stopped; nothing written\n"},
+      {with({"--sweep", "Lambda=0.6,0.5"}), SIGINT, 0, header, "kelvor-calc: stopped; 0 of 2 rows written\n"},
+      {with({"--sweep", "Lambda=1,1,0.6", "--jobs", "1"}), SIGTERM, 3, header + brokenRow + brokenRow,
+       "kelvor-calc: stopped; 2 of 3 rows written\n"},
+  };
+  for (const auto& row : rows) {
+    test::RunOptions options;
+    options.signal = row.signal;
+    options.signalAfterLines = row.afterLines;
+    options.signalDelayMilliseconds = row.afterLines == 0 ? 300 : 0;
+    const test::ProgramRun run = test::RunProgram(KELVOR_CALC_PATH, row.arguments, options);
+    EXPECT_EQ(run.status, 130) << row.err;
+    EXPECT_EQ(run.out, row.out);
+    EXPECT_EQ(run.err, row.err);
+  }
+}
+
 // Standard output that cannot be written: nothing more is computed once a write fails, the reason is said,
 // and the status is 5 (before, all of these exited 0, and a sweep computed every remaining row).
 TEST(KelvorCalc, AFailedWriteIsReportedWithItsReasonAndStatusFive) {

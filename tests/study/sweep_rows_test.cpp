@@ -87,5 +87,27 @@ TEST(RunSweep, ExactRowsCarryTheReferenceOfEachCalculatedPoint) {
   EXPECT_FALSE(rows[1].reference.has_value());
 }
 
+// A stop requested while a row's reference is computed ends the reference, and the row, half done, is never
+// handed on. Here the stop comes as the rules finish the first point, before its reference starts.
+TEST(RunSweep, ARowWhoseReferenceWasStoppedIsNotHandedOn) {
+  SetCalculationFloatingPointMode();
+  std::atomic<bool> stop{false};
+  SweepPlan plan;
+  plan.base = DefaultDesign();
+  plan.axes = {{&DriveParameters::dz, "dz", Spacing::List, 0, 0, 2, {0, Read("0.001")}}};
+  plan.points = {0, 2};
+  plan.exact = true;
+  plan.evaluate = [&](const DriveParameters& p) {
+    const DesignOutcome outcome = EvaluateDesign(p);
+    stop = true;
+    return outcome;
+  };
+  std::uint64_t taken = 0;
+  EXPECT_EQ(RunSweep(plan, {1, StopToken(stop)},
+                     [&](std::span<SweepRow> rows, std::uint64_t) { taken += rows.size(); }),
+            0u);
+  EXPECT_EQ(taken, 0u);
+}
+
 }  // namespace
 }  // namespace kelvor::study
