@@ -142,6 +142,15 @@ TEST(KelvorCalc, ErrorsGiveTheWindowsTextsAndTheirExitStatus) {
        2,
        std::string("kelvor-calc: --shard takes K/N, whole numbers with K from 1 to N, not '4/3'\n") +
            ExpectedUsageLine},
+      // --help and --version as an option's value are that value, not a request for help.
+      {{"--limit", "--help"},
+       2,
+       std::string("kelvor-calc: --limit takes RESULT<=VALUE or RESULT>=VALUE, not '--help'\n") +
+           ExpectedUsageLine},
+      {{"--jobs", "--version"},
+       2,
+       std::string("kelvor-calc: --jobs takes a whole number from 1 to 1024, not '--version'\n") +
+           ExpectedUsageLine},
       {{"--csv", "X=1"},
        2,
        std::string("kelvor-calc: unknown input 'X'; the inputs are D1 D2 h Br dz R1 R2 H s D Lambda f U\n") +
