@@ -139,6 +139,19 @@ constexpr int MostSearchedDigits = 38;
 
 __extension__ using WideDigits = unsigned __int128;  // up to 38 decimal digits
 
+// Hands the caller's floating-point environment back as it found it, whatever the conversions in between
+// raised (std::to_chars may raise inexact).
+class CallersFlagsKept {
+ public:
+  CallersFlagsKept() { std::feholdexcept(&caller_); }
+  ~CallersFlagsKept() { std::fesetenv(&caller_); }
+  CallersFlagsKept(const CallersFlagsKept&) = delete;
+  CallersFlagsKept& operator=(const CallersFlagsKept&) = delete;
+
+ private:
+  std::fenv_t caller_;
+};
+
 // ParseNumber's value of `text`, with a text past the largest extended value read as infinity.
 long double ReadOrInfinity(const std::string& text) {
   try {
@@ -306,6 +319,7 @@ bool ReadsBackTo(const std::string& text, long double value) {
 // value or above are found by bisection, and they read back exactly or nothing of that length does. The
 // exponent is the nearest decimal's, or one less when that one rounded up to the next power of ten.
 std::optional<std::string> ExactDecimal(long double value, int count) {
+  const CallersFlagsKept kept;
   const long double magnitude = std::fabs(value);
   const std::string nearest = ToChars(magnitude, std::chars_format::scientific, count - 1);
   const int exponent = ScientificExponent(nearest);
@@ -328,6 +342,7 @@ std::optional<std::string> ExactDecimal(long double value, int count) {
 }
 
 std::string ShortestText(long double value) {
+  const CallersFlagsKept kept;
   for (int digits = 1; digits <= DistinguishingDigits; ++digits) {
     std::string text = ToChars(value, std::chars_format::general, digits);
     if (!ReadsBackTo(text, value)) continue;

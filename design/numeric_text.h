@@ -50,10 +50,12 @@ bool ReadsBackTo(const std::string& text, long double value);
 // such is taken, which for a few values in a hundred has more than 21 digits (1.48099999999999999979000e+01);
 // for a value that ParseNumber gives for no text of up to 38 digits, its nearest decimal of 21 significant
 // digits in std::to_chars' scientific form, which ParseNumber reads to within a few units in the last place.
+// The caller's floating-point flags are left as they were.
 std::string ShortestText(long double value);
 
 // A text of `digits` significant digits (19 to 38) in std::to_chars' scientific form that ParseNumber reads
-// back to exactly `value`, the sign of zero too, when there is one.
+// back to exactly `value`, the sign of zero too, when there is one. The caller's floating-point flags are
+// left as they were.
 std::optional<std::string> ExactDecimal(long double value, int digits);
 
 // The decimal separator of the environment's numeric locale (LC_ALL, LC_NUMERIC, LANG), read without changing
