@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,40 @@ void RunOnThreads(std::size_t threads, const std::function<void()>& work) {
     guarded();
   }  // every helper joins here
   if (first) std::rethrow_exception(first);
+}
+
+void RunWatched(const std::function<void()>& work, const std::function<void()>& watch,
+                std::chrono::milliseconds interval) {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::exception_ptr failure;
+  std::jthread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::lock_guard lock(mutex);
+    done = true;
+    ended.notify_all();
+  });
+  std::exception_ptr watchFailure;
+  std::unique_lock lock(mutex);
+  for (bool last = false; !last;) {
+    last = ended.wait_for(lock, interval, [&] { return done; });
+    lock.unlock();
+    try {
+      if (!watchFailure) watch();
+    } catch (...) {
+      watchFailure = std::current_exception();
+    }
+    lock.lock();
+  }
+  lock.unlock();
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+  if (watchFailure) std::rethrow_exception(watchFailure);
 }
 
 }  // namespace kelvor::study

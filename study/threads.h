@@ -2,6 +2,7 @@
 // The threads a study runs on: how many a process may use, and running one piece of work on several of them
 // with every thread's exception handed back to the caller.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -16,5 +17,13 @@ unsigned DefaultJobs();
 // that leaves `work` on any thread is kept, and once every thread has ended the first one kept is thrown
 // again here; `work` that should end early when another thread fails watches a flag of its own.
 void RunOnThreads(std::size_t threads, const std::function<void()>& work);
+
+// Runs `work` on a thread of its own while the calling thread calls `watch` every `interval` and once more
+// after `work` has ended, then throws again what `work` threw. For a front end that must stay on its own
+// thread while a study runs (an interpreter that checks for Ctrl+C and draws a progress bar between the
+// study's steps), which sets the study's stop flag from `watch`. An exception from `watch` is kept too, and
+// `work` is waited for before it is thrown.
+void RunWatched(const std::function<void()>& work, const std::function<void()>& watch,
+                std::chrono::milliseconds interval);
 
 }  // namespace kelvor::study

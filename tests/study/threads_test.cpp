@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -55,6 +56,41 @@ TEST(RunOnThreads, RunsTheWorkOnEveryThreadAndHandsBackTheFirstException) {
                             }),
                std::invalid_argument);
   EXPECT_EQ(finished, 2);
+}
+
+// A front end's own thread watches while the work runs elsewhere: it may stop the work (here after its third
+// look), it looks once more after the work has ended, and the work's exception reaches it.
+TEST(RunWatched, WatchesFromTheCallingThreadUntilTheWorkHasEnded) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> steps{0};
+  int looks = 0;
+  int stepsAtLastLook = -1;
+  const std::thread::id caller = std::this_thread::get_id();
+  bool watchedHere = true;
+  RunWatched(
+      [&] {
+        while (!stop) {
+          ++steps;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      },
+      [&] {
+        watchedHere = watchedHere && std::this_thread::get_id() == caller;
+        if (++looks == 3) stop = true;
+        stepsAtLastLook = steps;
+      },
+      std::chrono::milliseconds(5));
+  EXPECT_TRUE(watchedHere);
+  EXPECT_GE(looks, 4);
+  EXPECT_EQ(stepsAtLastLook, steps.load()) << "the last look comes after the work has ended";
+
+  EXPECT_THROW(RunWatched([] { throw std::overflow_error("work"); }, [] {}, std::chrono::milliseconds(5)),
+               std::overflow_error);
+  std::atomic<bool> ended{false};
+  EXPECT_THROW(RunWatched([&] { ended = true; }, [] { throw std::underflow_error("watch"); },
+                          std::chrono::milliseconds(5)),
+               std::underflow_error);
+  EXPECT_TRUE(ended);
 }
 
 }  // namespace
