@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -52,6 +53,16 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   for (std::string& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
+}
+
+// Whether the process has a handler for `signal` yet, as /proc/PID/status tells (SigCgt, a mask in hex with
+// signal n at bit n - 1): a signal sent before that would end a program that means to catch it.
+bool Catches(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -186,7 +197,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         signalAt = now + std::chrono::milliseconds(options.signalDelayMilliseconds);
       }
     }
-    if (!signalled && now >= signalAt) {
+    if (!signalled && now >= signalAt &&
+        (Catches(pid, options.signal) || now >= signalAt + std::chrono::seconds(10))) {
       kill(pid, options.signal);
       signalled = true;
       killAt = now + std::chrono::seconds(30);

@@ -34,7 +34,7 @@ struct RunOptions {
   OutputTarget output = OutputTarget::Pipe;
   ErrorTarget error = ErrorTarget::Pipe;
   // A signal sent once `signalAfterLines` lines of standard output have been read (0: from the start), and
-  // `signalDelayMilliseconds` after that; 0: none.
+  // `signalDelayMilliseconds` after that, as soon as the program catches it (or 10 s later); 0: none.
   int signal = 0;
   std::size_t signalAfterLines = 1;
   int signalDelayMilliseconds = 0;
