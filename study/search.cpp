@@ -251,8 +251,7 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
       halt.Keep(std::current_exception());
     }
   };
-  const unsigned jobs = control.jobs == 0 ? DefaultJobs() : control.jobs;
-  RunOnThreads(std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(starts.size(), 1)), refine);
+  RunOnThreads(std::clamp<std::size_t>(JobsOf(control), 1, std::max<std::size_t>(starts.size(), 1)), refine);
   halt.ThrowIfFailed();
 
   for (const Refinement& refinement : refinements) {

@@ -51,7 +51,7 @@ std::uint64_t RunSweep(const SweepPlan& plan, const RunControl& control,
                        const std::function<void(std::span<Prepared> rows, std::uint64_t handedOn)>& take,
                        const std::function<void()>& caughtUp = {}) {
   return StreamInOrder<Prepared>(
-      plan.points.end - plan.points.begin, control.jobs == 0 ? DefaultJobs() : control.jobs,
+      plan.points.end - plan.points.begin, JobsOf(control),
       [&](std::uint64_t i) -> std::optional<Prepared> {
         std::optional<SweepRow> row = ComputeRow(plan, plan.points.begin + i, control.stop);
         if (!row) return std::nullopt;

@@ -29,6 +29,10 @@ unsigned DefaultJobs() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+unsigned JobsOf(const RunControl& control) {
+  return control.jobs == 0 ? DefaultJobs() : control.jobs;
+}
+
 void RunOnThreads(std::size_t threads, const std::function<void()>& work) {
   std::mutex mutex;
   std::exception_ptr first;

@@ -6,11 +6,16 @@
 #include <cstddef>
 #include <functional>
 
+#include "study/control.h"
+
 namespace kelvor::study {
 
 // The CPUs this process may run on, as its affinity mask counts them (as nproc does: taskset, cgroups'
 // cpusets and batch systems narrow it), at least one.
 unsigned DefaultJobs();
+
+// The threads a run asks for: its jobs, or DefaultJobs() where it says 0.
+unsigned JobsOf(const RunControl& control);
 
 // Runs `work` on `threads` threads, the calling thread among them, and returns when every one has ended. When
 // the system gives fewer threads, those that started and the calling thread run it all the same. An exception
