@@ -37,10 +37,10 @@ long double ExactRadialField(const DriveParameters& p, long double r, long doubl
 // With rho^n P_n = sum_k (-1)^k n! / (4^k k!^2 (n - 2k)!) z^(n-2k) r^(2k), the faces' integrals are in closed
 // form; and d/dr (P_n(cos theta) / rho^(n+1)) = -sin(theta) P'_(n+1)(cos theta) / rho^(n+2), so
 //   B_r = (Br / (4 pi)) sum over odd n of Q_n sin(theta) P'_(n+1)(cos theta) / rho^(n+2).
-// Since Q_n is h times the integral of the z-derivative n rho^(n-1) P_(n-1) through the magnet, |Q_n| <= h A
-// n R_m^(n-1) (A the face's area), and |P'_(n+1)| <= (n + 1)(n + 2)/2: the orders past the last one kept add
-// at most (|Br| / (4 pi)) (h A / rho^3) M (M + 1) (M + 2) / 2 t^(M-1) / (1 - t)^4 at rho, t = R_m / rho < 1,
-// M the first order left out.
+// Q_n is the integral through the magnet of the z-derivative of rho^n P_n, which is n rho^(n-1) P_(n-1), so
+// |Q_n| <= h A n R_m^(n-1) (A the face's area); with |P'_(n+1)| <= (n + 1)(n + 2)/2 the orders past the
+// last one kept add at most (|Br| / (4 pi)) (h A / rho^3) M (M + 1) (M + 2) / 2 t^(M-1) / (1 - t)^4 at rho, t
+// = R_m / rho < 1, M the first order left out.
 class MagnetMultipoles {
  public:
   // The orders 1, 3, ..., up to `highestOrder` (odd) of the magnet of `p` with remanent induction Br.
