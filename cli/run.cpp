@@ -65,19 +65,6 @@ int Sweep(const Design& design, const CommandLine& commandLine, Notation notatio
   return ExitCalculated;
 }
 
-// A text as one shell word: as it is when it holds only characters a shell leaves alone, otherwise in single
-// quotes with each single quote written '\''.
-std::string ShellWord(std::string_view text) {
-  const bool plain = !text.empty() && std::ranges::all_of(text, [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           std::string_view("+-.=_/:,").find(c) != std::string_view::npos;
-  });
-  if (plain) return std::string(text);
-  std::string word = "'";
-  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return word + "'";
-}
-
 std::string Results(const DriveResults& results, const CommandLine& commandLine, Notation notation) {
   return commandLine.csv ? CsvResults(results, notation) : PlainResults(results, notation);
 }
@@ -102,17 +89,7 @@ int Optimize(const Design& design, const CommandLine& commandLine, Notation nota
     return answer.stopped ? ExitStopped : ExitNoFeasibleDesign;
   }
 
-  // The inputs the command line named, then the varied ones' answers, in the window's order.
-  std::string arguments;
-  for (std::size_t i = 0; i < FormInputs.size(); ++i) {
-    std::optional<std::string> text = commandLine.texts[i];
-    for (std::size_t v = 0; v < commandLine.varied.size(); ++v) {
-      if (commandLine.varied[v].input == i) text = answer.texts[v];
-    }
-    if (text)
-      arguments.append(arguments.empty() ? "" : " ")
-          .append(ShellWord(std::string(FormInputs[i].name) + "=" + *text));
-  }
+  const std::string arguments = study::AnswerArguments(commandLine.texts, problem, answer);
   std::string results = Results(answer.results, commandLine, notation);
   bool stopped = answer.stopped;
   if (commandLine.exact) {

@@ -1,9 +1,11 @@
 #include "study/optimise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "calc/fault_check.h"
+#include "design/form_texts.h"
 #include "design/numeric_text.h"
 #include "study/search.h"
 #include "study/sweep.h"
@@ -33,6 +35,19 @@ DriveParameters DesignAt(const Problem& problem, std::span<const double> shares)
   return p;
 }
 
+// A text as one shell word: as it is when it holds only characters a shell leaves alone, otherwise in single
+// quotes with each single quote written '\''.
+std::string ShellWord(std::string_view text) {
+  const bool plain = !text.empty() && std::ranges::all_of(text, [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           std::string_view("+-.=_/:,").find(c) != std::string_view::npos;
+  });
+  if (plain) return std::string(text);
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
 }  // namespace
 
 NamedValue ValueAt(const VariedInput& input, double share) {
@@ -48,6 +63,21 @@ NamedValue ValueAt(const VariedInput& input, double share) {
   if (read <= input.lo) return {input.lo, input.loText};
   if (read >= input.hi) return {input.hi, input.hiText};
   return {read, std::move(text)};
+}
+
+std::string AnswerArguments(std::span<const std::optional<std::string>> givenTexts, const Problem& problem,
+                            const OptimiseAnswer& answer) {
+  std::string arguments;
+  for (std::size_t i = 0; i < FormInputs.size(); ++i) {
+    std::optional<std::string> text = i < givenTexts.size() ? givenTexts[i] : std::nullopt;
+    for (std::size_t v = 0; v < problem.varied.size(); ++v) {
+      if (problem.varied[v].field == FormInputs[i].field) text = answer.texts[v];
+    }
+    if (text)
+      arguments.append(arguments.empty() ? "" : " ")
+          .append(ShellWord(std::string(FormInputs[i].name) + "=" + *text));
+  }
+  return arguments;
 }
 
 std::uint64_t MostEvaluations(std::size_t variedInputs) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +75,13 @@ struct OptimiseAnswer {
 // designs under way, with the best found so far.
 OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
                         const std::function<void(std::uint64_t evaluations)>& onEvaluation = {});
+
+// The answer as NAME=TEXT arguments that reproduce it exactly, as kelvor-calc prints it: the inputs that
+// `givenTexts` names (one per input, in FormInputs' order) with their texts and the varied ones with the
+// answer's, in the window's order, each one shell word (in single quotes where a shell would read it
+// otherwise), separated by blanks.
+std::string AnswerArguments(std::span<const std::optional<std::string>> givenTexts, const Problem& problem,
+                            const OptimiseAnswer& answer);
 
 // The most designs Optimise evaluates for `variedInputs` inputs.
 std::uint64_t MostEvaluations(std::size_t variedInputs);
