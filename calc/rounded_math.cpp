@@ -1,0 +1,335 @@
+#include "calc/rounded_math.h"
+
+#include <mpfr.h>
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+#include "calc/fault_check.h"
+#include "calc/rounded_math_tables.h"
+
+namespace kelvor::rounded {
+namespace {
+
+using detail::Approximation;
+
+// ---- Exact sums and products of extended values (Knuth, Dekker). Each holds with IEEE round-to-nearest
+// arithmetic alone, away from overflow and underflow, which the values here never come near.
+
+struct Pair {
+  long double hi, lo;  // the unevaluated sum hi + lo
+};
+
+// a + b = hi + lo exactly, hi the rounded sum; needs |a| >= |b| or a = 0.
+Pair FastTwoSum(long double a, long double b) {
+  const long double hi = a + b;
+  return {hi, b - (hi - a)};
+}
+
+// a + b = hi + lo exactly, hi the rounded sum, whatever the sizes of a and b.
+Pair TwoSum(long double a, long double b) {
+  const long double hi = a + b;
+  const long double bPart = hi - a;
+  return {hi, (a - (hi - bPart)) + (b - bPart)};
+}
+
+// a = hi + lo, each with at most 32 significant bits, so that every product of two halves is exact.
+Pair Split(long double a) {
+  const long double scaled = 0x1.00000001p32L * a;  // (2^32 + 1) a
+  const long double hi = scaled - (scaled - a);
+  return {hi, a - hi};
+}
+
+// a b = hi + lo exactly, hi the rounded product.
+Pair TwoProduct(long double a, long double b) {
+  const Pair x = Split(a), y = Split(b);
+  const long double hi = a * b;
+  return {hi, ((x.hi * y.hi - hi) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
+}
+
+// ---- The bits of an extended value: a 64-bit significand with its leading bit explicit, a 15-bit biased
+// exponent (16383 for [1, 2)), the sign.
+
+constexpr int ExponentBias = 16383;
+constexpr std::uint64_t LeadingBit = std::uint64_t{1} << 63;
+
+struct Bits {
+  std::uint64_t significand;
+  int exponentField;  // 0 for zero and the subnormals
+};
+
+Bits BitsOf(long double x) {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &x, sizeof x);
+  Bits bits{};
+  std::memcpy(&bits.significand, bytes, 8);
+  std::uint16_t signAndExponent = 0;
+  std::memcpy(&signAndExponent, bytes + 8, 2);
+  bits.exponentField = signAndExponent & 0x7FFF;
+  return bits;
+}
+
+// The positive value with these bits; exponentField 1 ... 32766 and the leading bit set.
+long double FromBits(std::uint64_t significand, int exponentField) {
+  long double x = 0;
+  unsigned char bytes[sizeof(long double)] = {};
+  const auto signAndExponent = static_cast<std::uint16_t>(exponentField);
+  std::memcpy(bytes, &significand, 8);
+  std::memcpy(bytes + 8, &signAndExponent, 2);
+  std::memcpy(&x, bytes, sizeof x);
+  return x;
+}
+
+// 2^n for a normal power of two.
+long double TwoTo(int n) {
+  return FromBits(LeadingBit, n + ExponentBias);
+}
+
+// ---- The first evaluations. Each bound is a relative error bound on the pair, one and a half to two times
+// the sum of the worst cases its comment adds up (kelvor_rounded_math_check measures a fraction of it).
+
+// ln x = e ln 2 - ln c + ln(1 + r) for x = 2^e m, m in [1, 2) (or m/2 in [1 - 2^-9, 1) with e + 1 when m
+// is within 2^-8 of 2, so that ln x near 0 never comes from a difference), c = 1 / (1 + i/128) to 24 bits
+// for the i nearest to 128 (m - 1), and r = m c - 1, |r| < 2^-8, exact as a pair. ln(1 + r) is its Taylor
+// series to r^11 / 11 (the rest below 2^-83.6 |r|): r - r^2/2 with r^2 exact as a pair, the terms from r^3
+// on in extended arithmetic. Their rounding is the error: r^3 (1/3 - ...) with r's low part left out, 2^-79
+// |r|, and the sums of the low parts, 2^-79 |r|; in all 2^-77.8 |r|, and |r| <= 1.01 |ln x| for every x.
+// e ln 2 and ln c come as pairs, e Ln2Hi exact, to about 2^-96 absolute, and |ln x| > 2^-9 where they are
+// not 0.
+constexpr long double LnBound = 0x1p-77L;
+
+Approximation LnOfPositive(long double x) {
+  Bits bits = BitsOf(x);
+  int e = bits.exponentField - ExponentBias;
+  if (bits.exponentField == 0) {  // a subnormal: its significand shifted up to a leading bit
+    const int shift = std::countl_zero(bits.significand);
+    bits.significand <<= shift;
+    e = 1 - ExponentBias - shift;
+  }
+  const std::uint64_t significand = bits.significand;
+  auto i = static_cast<unsigned>(((significand - LeadingBit) + (std::uint64_t{1} << 55)) >> 56);
+  int mField = ExponentBias;  // m in [1, 2)
+  if (i == 128) {             // m within 2^-8 of 2: m/2 with e + 1, and c = 1
+    i = 0;
+    ++e;
+    --mField;
+  }
+  const LogEntry& entry = LogTable[i];
+  const long double c = entry.reciprocal;
+  // m = mHi + mLo, the top 40 bits of the significand and the 24 below: mHi c and mLo c are exact, and so
+  // is mHi c - 1 (mHi c lies within 2^-8 of 1).
+  constexpr std::uint64_t Low24 = (std::uint64_t{1} << 24) - 1;
+  const long double mHi = FromBits(significand & ~Low24, mField);
+  const long double mLo = static_cast<long double>(significand & Low24) * TwoTo(mField - ExponentBias - 63);
+  const Pair r = TwoSum(mHi * c - 1, mLo * c);
+
+  // ln(1 + r) = r - r^2/2 + r^3 (1/3 - r/4 + ... + r^8/11)
+  const long double rh = r.hi;
+  const Pair square = TwoProduct(rh, rh);
+  long double series = 1.0L / 11;
+  for (const long double coefficient :
+       {-1.0L / 10, 1.0L / 9, -1.0L / 8, 1.0L / 7, -1.0L / 6, 1.0L / 5, -1.0L / 4, 1.0L / 3}) {
+    series = coefficient + rh * series;
+  }
+  const Pair head = FastTwoSum(rh, -square.hi / 2);
+  const long double tail = square.hi * rh * series - (square.lo / 2 + rh * r.lo) + r.lo + head.lo;
+
+  // e ln 2 - ln c
+  const long double le = static_cast<long double>(e);
+  const Pair scaled = TwoSum(le * Ln2Hi, entry.hi);
+  const long double scaledLo = scaled.lo + (le * Ln2Lo + entry.lo);
+
+  const Pair sum = TwoSum(scaled.hi, head.hi);
+  const Pair result = FastTwoSum(sum.hi, sum.lo + (scaledLo + tail));
+  return {result.hi, result.lo, std::fabs(result.hi) * LnBound, 0};
+}
+
+// log10 x = ln x (1 / ln 10), the product of two pairs: its own error is about 2^-125, beside ln x's.
+constexpr long double Log10Bound = 0x1.1p-77L;
+
+Approximation Log10OfPositive(long double x) {
+  const Approximation ln = LnOfPositive(x);
+  const Pair product = TwoProduct(ln.hi, InverseLn10Hi);
+  const Pair result = FastTwoSum(product.hi, product.lo + (ln.hi * InverseLn10Lo + ln.lo * InverseLn10Hi));
+  return {result.hi, result.lo, std::fabs(result.hi) * Log10Bound, 0};
+}
+
+// e^x for x = xh + xl, |xh| <= FastExpLimit: x = (128 k + j) ln 2 / 128 + r with |r| <= ln 2 / 256, so
+// e^x = 2^k 2^(j/128) e^r. n = 128 k + j comes from rounding x 128 / ln 2; r = x - n ln 2 / 128 with ln 2 /
+// 128 in three parts, the first of 42 bits so that xh - n Step1 is exact, to about 2^-92. e^r = 1 + q, q the
+// Taylor series to r^8 / 8! (the rest below 2^-95): r exact as a pair, r^2/2 and the rest in extended
+// arithmetic, q - r to 2^-80.4. 2^(j/128) (1 + q) = T + T r + T (q - r) with T < 2 and T r exact as a pair:
+// 2^-79.4 from q, four roundings of 2^-81 in the low sum, in all 2^-78.2, and the result is at least 0.997.
+// The pair is the result before the exact scaling by 2^k.
+constexpr long double ExpBound = 0x1p-77L;
+constexpr long double RoundingShift = 0x1.8p63L;  // adding it rounds a value below 2^62 to a whole number
+
+Approximation ExpOfSum(long double xh, long double xl) {
+  const long double n = (xh * InverseStep + RoundingShift) - RoundingShift;
+  const auto whole = static_cast<std::int64_t>(n);
+  const Pair reduced = TwoSum(xh - n * Step1, -(n * Step2));
+  const Pair r = TwoSum(reduced.hi, reduced.lo + (xl - n * Step3));
+
+  const long double rh = r.hi;
+  long double series = 1.0L / 40320;  // q = r + r^2/2 + r^3 (1/6 + r/24 + ... + r^5/8!)
+  for (const long double coefficient : {1.0L / 5040, 1.0L / 720, 1.0L / 120, 1.0L / 24, 1.0L / 6}) {
+    series = coefficient + rh * series;
+  }
+  const long double rh2 = rh * rh;
+  const long double qLo = r.lo + (rh2 / 2 + (rh * r.lo + rh2 * rh * series));  // q - rh
+
+  const ExpEntry& t = ExpTable[whole & 127];
+  const Pair tr = TwoProduct(t.hi, rh);
+  const Pair head = FastTwoSum(t.hi, tr.hi);  // t.hi >= 1 > |tr.hi|
+  const long double tail = head.lo + (tr.lo + (t.hi * qLo + (t.lo + t.lo * (rh + qLo))));
+  const Pair result = FastTwoSum(head.hi, tail);
+  return {result.hi, result.lo, result.hi * ExpBound, static_cast<int>(whole >> 7)};
+}
+
+// ---- MPFR, for the arguments the first evaluation leaves open and those outside its range.
+
+using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+
+// MPFR's exponents for the extended type, MPFR writing a value as m 2^e with m in [1/2, 1): the largest
+// finite value lies below 2^16384, the smallest subnormal is 2^-16445 (mpfr_subnormalize rounds to the
+// subnormals' spacing below 2^-16382).
+constexpr mpfr_exp_t ExtendedEmax = 16384;
+constexpr mpfr_exp_t ExtendedEmin = -16444;
+
+long double ByMpfr(MpfrFunction function, long double x) {
+  static_assert(std::numeric_limits<long double>::digits == 64);
+  // MPFR keeps its exponent range and flags per thread when built for it, as Debian builds it; otherwise
+  // they are shared, and only one thread at a time may use them.
+  static std::mutex sharedState;
+  std::unique_lock lock(sharedState, std::defer_lock);
+  if (!mpfr_buildopt_tls_p()) lock.lock();
+
+  const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+  const mpfr_flags_t flags = mpfr_flags_save();
+  mpfr_set_emin(ExtendedEmin);
+  mpfr_set_emax(ExtendedEmax);
+  MPFR_DECL_INIT(argument, 64);
+  MPFR_DECL_INIT(result, 64);
+  mpfr_set_ld(argument, x, MPFR_RNDN);  // exact: 64 bits, in range
+  const int direction = function(result, argument, MPFR_RNDN);
+  mpfr_subnormalize(result, direction, MPFR_RNDN);
+  const long double y = mpfr_get_ld(result, MPFR_RNDN);  // exact: it is an extended value now
+  mpfr_set_emin(emin);
+  mpfr_set_emax(emax);
+  mpfr_flags_restore(flags, MPFR_FLAGS_ALL);
+  return y;
+}
+
+// ---- The flags and the special arguments.
+
+// evaluate(x), with every floating-point flag it raised lowered again.
+template <typename Evaluate>
+long double FlagsAsFound(long double x, Evaluate evaluate) {
+  const int before = std::fetestexcept(FE_ALL_EXCEPT);
+  KeepInMemory(x);  // nothing computed from x before the flags are read
+  long double y = evaluate(x);
+  KeepInMemory(y);  // all of it computed before they are read again
+  const int raised = std::fetestexcept(FE_ALL_EXCEPT) & ~before;
+  if (raised != 0) std::feclearexcept(raised);
+  return y;
+}
+
+// The result: the first evaluation's when its rounding is certain, otherwise MPFR's.
+long double Result(const Approximation& approximation, MpfrFunction function, long double x) {
+  if (const std::optional<long double> y = detail::RoundedIfCertain(approximation)) return *y;
+  return ByMpfr(function, x);
+}
+
+// ln x or log10 x: zero gives -infinity and division by zero, a negative number a NaN and invalid
+// operation, as the x87 instruction does; 1 gives +0.
+long double Logarithm(long double x, Approximation (*approximate)(long double), MpfrFunction function) {
+  if (std::isnan(x)) return x + x;
+  if (x == 0) {
+    std::feraiseexcept(FE_DIVBYZERO);
+    return -std::numeric_limits<long double>::infinity();
+  }
+  if (x < 0) {
+    std::feraiseexcept(FE_INVALID);
+    return std::numeric_limits<long double>::quiet_NaN();
+  }
+  if (x == 1) return 0;
+  if (std::isinf(x)) return x;
+  return FlagsAsFound(x, [&](long double v) { return Result(approximate(v), function, v); });
+}
+
+// e^x or 10^x: beyond the largest extended value +infinity and overflow, below the smallest 0 and no flag.
+// Arguments below `tiny` in magnitude give 1: the result lies within a quarter of a unit in the last place
+// of 1.
+long double Exponential(long double x, long double tiny, long double limit,
+                        Approximation (*approximate)(long double), MpfrFunction function) {
+  if (std::isnan(x)) return x + x;
+  const long double y = FlagsAsFound(x, [&](long double v) -> long double {
+    const long double magnitude = std::fabs(v);
+    if (magnitude < tiny) return 1;
+    if (magnitude <= limit) return Result(approximate(v), function, v);
+    return ByMpfr(function, v);
+  });
+  if (std::isinf(y) && !std::isinf(x)) std::feraiseexcept(FE_OVERFLOW);
+  return y;
+}
+
+constexpr long double Exp10Limit = 4931;  // 4931 ln 10 < FastExpLimit
+
+}  // namespace
+
+namespace detail {
+
+Approximation LnApproximation(long double x) {
+  return LnOfPositive(x);
+}
+
+Approximation Log10Approximation(long double x) {
+  return Log10OfPositive(x);
+}
+
+Approximation ExpApproximation(long double x) {
+  return ExpOfSum(x, 0);
+}
+
+// 10^x = e^(x ln 10), x ln 10 as a pair to about 2^-115.
+Approximation Exp10Approximation(long double x) {
+  const Pair product = TwoProduct(x, Ln10Hi);
+  return ExpOfSum(product.hi, product.lo + x * Ln10Lo);
+}
+
+std::optional<long double> RoundedIfCertain(const Approximation& a) {
+  // The midpoints beside hi, at half the spacing of the extended values on either side of it: away from zero
+  // 2^(E - 64) for |hi| in [2^E, 2^(E+1)), towards zero the same, or half of it when |hi| is 2^E. hi is the
+  // result when every value within the bound of hi + lo lies strictly between them.
+  const Bits bits = BitsOf(a.hi);
+  const long double away = FromBits(LeadingBit, bits.exponentField - 64);
+  const long double towardZero = bits.significand == LeadingBit ? away / 2 : away;
+  const long double outwards = std::signbit(a.hi) ? -a.lo : a.lo;  // lo measured away from zero
+  if (outwards + a.bound < away && outwards - a.bound > -towardZero) return a.hi * TwoTo(a.exponent);
+  return std::nullopt;
+}
+
+}  // namespace detail
+
+long double Ln(long double x) {
+  return Logarithm(x, detail::LnApproximation, mpfr_log);
+}
+
+long double Log10(long double x) {
+  return Logarithm(x, detail::Log10Approximation, mpfr_log10);
+}
+
+long double Exp(long double x) {
+  return Exponential(x, 0x1p-66L, detail::FastExpLimit, detail::ExpApproximation, mpfr_exp);
+}
+
+long double Exp10(long double x) {
+  return Exponential(x, 0x1p-68L, Exp10Limit, detail::Exp10Approximation, mpfr_exp10);
+}
+
+}  // namespace kelvor::rounded
