@@ -85,6 +85,14 @@ long double FromBits(std::uint64_t significand, int exponentField) {
   return x;
 }
 
+// x, a whole number below 2^63 in magnitude, as an integer: FISTP rounds in the current mode, which leaves a
+// whole number as it is (a cast would switch the x87 rounding mode to truncation and back).
+std::int64_t WholeNumber(long double x) {
+  std::int64_t n = 0;
+  asm("fistpll %0" : "=m"(n) : "t"(x) : "st");
+  return n;
+}
+
 // 2^n for a normal power of two.
 long double TwoTo(int n) {
   return FromBits(LeadingBit, n + ExponentBias);
@@ -125,17 +133,18 @@ Approximation LnOfPositive(long double x) {
   // is mHi c - 1 (mHi c lies within 2^-8 of 1).
   constexpr std::uint64_t Low24 = (std::uint64_t{1} << 24) - 1;
   const long double mHi = FromBits(significand & ~Low24, mField);
-  const long double mLo = static_cast<long double>(significand & Low24) * TwoTo(mField - ExponentBias - 63);
+  const auto low = static_cast<std::int64_t>(significand & Low24);
+  const long double mLo = static_cast<long double>(low) * TwoTo(mField - ExponentBias - 63);
   const Pair r = TwoSum(mHi * c - 1, mLo * c);
 
-  // ln(1 + r) = r - r^2/2 + r^3 (1/3 - r/4 + ... + r^8/11)
+  // ln(1 + r) = r - r^2/2 + r^3 (1/3 - r/4 + ... + r^8/11), the series in r^2 and r^4 (Estrin's scheme:
+  // shorter chains of dependent operations than Horner's, to the same precision here).
   const long double rh = r.hi;
   const Pair square = TwoProduct(rh, rh);
-  long double series = 1.0L / 11;
-  for (const long double coefficient :
-       {-1.0L / 10, 1.0L / 9, -1.0L / 8, 1.0L / 7, -1.0L / 6, 1.0L / 5, -1.0L / 4, 1.0L / 3}) {
-    series = coefficient + rh * series;
-  }
+  const long double r2 = square.hi, r4 = r2 * r2;
+  const long double series =
+      ((1.0L / 3 - rh * (1.0L / 4)) + r2 * (1.0L / 5 - rh * (1.0L / 6))) +
+      r4 * (((1.0L / 7 - rh * (1.0L / 8)) + r2 * (1.0L / 9 - rh * (1.0L / 10))) + r4 * (1.0L / 11));
   const Pair head = FastTwoSum(rh, -square.hi / 2);
   const long double tail = square.hi * rh * series - (square.lo / 2 + rh * r.lo) + r.lo + head.lo;
 
@@ -171,16 +180,15 @@ constexpr long double RoundingShift = 0x1.8p63L;  // adding it rounds a value be
 
 Approximation ExpOfSum(long double xh, long double xl) {
   const long double n = (xh * InverseStep + RoundingShift) - RoundingShift;
-  const auto whole = static_cast<std::int64_t>(n);
+  const std::int64_t whole = WholeNumber(n);
   const Pair reduced = TwoSum(xh - n * Step1, -(n * Step2));
   const Pair r = TwoSum(reduced.hi, reduced.lo + (xl - n * Step3));
 
   const long double rh = r.hi;
-  long double series = 1.0L / 40320;  // q = r + r^2/2 + r^3 (1/6 + r/24 + ... + r^5/8!)
-  for (const long double coefficient : {1.0L / 5040, 1.0L / 720, 1.0L / 120, 1.0L / 24, 1.0L / 6}) {
-    series = coefficient + rh * series;
-  }
   const long double rh2 = rh * rh;
+  // q = r + r^2/2 + r^3 (1/6 + r/24 + ... + r^5/8!), the series in r^2 and r^4 (Estrin's scheme).
+  const long double series = ((1.0L / 6 + rh * (1.0L / 24)) + rh2 * (1.0L / 120 + rh * (1.0L / 720))) +
+                             (rh2 * rh2) * (1.0L / 5040 + rh * (1.0L / 40320));
   const long double qLo = r.lo + (rh2 / 2 + (rh * r.lo + rh2 * rh * series));  // q - rh
 
   const ExpEntry& t = ExpTable[whole & 127];
@@ -189,6 +197,43 @@ Approximation ExpOfSum(long double xh, long double xl) {
   const long double tail = head.lo + (tr.lo + (t.hi * qLo + (t.lo + t.lo * (rh + qLo))));
   const Pair result = FastTwoSum(head.hi, tail);
   return {result.hi, result.lo, result.hi * ExpBound, static_cast<int>(whole >> 7)};
+}
+
+// ---- The flags. The first evaluation uses the x87 unit alone, so its flags are all it can raise.
+
+constexpr unsigned X87Flags = 0x3F;  // invalid, denormal operand, zero divide, overflow, underflow, precision
+
+unsigned X87FlagsRaised() {
+  std::uint16_t status = 0;
+  asm volatile("fnstsw %0" : "=m"(status));
+  return status & X87Flags;
+}
+
+// Lowers the x87 exception flags `flags`, and no others.
+void LowerX87Flags(unsigned flags) {
+  struct {
+    std::uint16_t control, unused, status, rest[11];
+  } environment;  // what FNSTENV stores, 28 bytes
+  asm volatile("fnstenv %0" : "=m"(environment));
+  environment.status = static_cast<std::uint16_t>(environment.status & ~flags);
+  asm volatile("fldenv %0" : : "m"(environment));
+}
+
+// evaluate(x), with every x87 flag it raised lowered again.
+template <typename Evaluate>
+long double X87FlagsAsFound(long double x, Evaluate evaluate) {
+  const unsigned before = X87FlagsRaised();
+  KeepInMemory(x);  // nothing computed from x before the flags are read
+  long double y = evaluate(x);
+  KeepInMemory(y);  // all of it computed before they are read again
+  if (const unsigned raised = X87FlagsRaised() & ~before) {
+    if (before == 0) {
+      asm volatile("fnclex");  // all of them, much faster than the environment's store and load
+    } else {
+      LowerX87Flags(raised);
+    }
+  }
+  return y;
 }
 
 // ---- MPFR, for the arguments the first evaluation leaves open and those outside its range.
@@ -201,8 +246,10 @@ using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 constexpr mpfr_exp_t ExtendedEmax = 16384;
 constexpr mpfr_exp_t ExtendedEmin = -16444;
 
+// MPFR may raise flags of the SSE unit too: the C library's functions see both units' flags as one set.
 long double ByMpfr(MpfrFunction function, long double x) {
-  static_assert(std::numeric_limits<long double>::digits == 64);
+  const int before = std::fetestexcept(FE_ALL_EXCEPT);
+  KeepInMemory(x);
   // MPFR keeps its exponent range and flags per thread when built for it, as Debian builds it; otherwise
   // they are shared, and only one thread at a time may use them.
   static std::mutex sharedState;
@@ -218,36 +265,28 @@ long double ByMpfr(MpfrFunction function, long double x) {
   mpfr_set_ld(argument, x, MPFR_RNDN);  // exact: 64 bits, in range
   const int direction = function(result, argument, MPFR_RNDN);
   mpfr_subnormalize(result, direction, MPFR_RNDN);
-  const long double y = mpfr_get_ld(result, MPFR_RNDN);  // exact: it is an extended value now
+  long double y = mpfr_get_ld(result, MPFR_RNDN);  // exact: it is an extended value now
   mpfr_set_emin(emin);
   mpfr_set_emax(emax);
   mpfr_flags_restore(flags, MPFR_FLAGS_ALL);
+
+  KeepInMemory(y);
+  if (const int raised = std::fetestexcept(FE_ALL_EXCEPT) & ~before) std::feclearexcept(raised);
   return y;
 }
 
-// ---- The flags and the special arguments.
+// ---- The special arguments, and the choice between the first evaluation and MPFR.
 
-// evaluate(x), with every floating-point flag it raised lowered again.
-template <typename Evaluate>
-long double FlagsAsFound(long double x, Evaluate evaluate) {
-  const int before = std::fetestexcept(FE_ALL_EXCEPT);
-  KeepInMemory(x);  // nothing computed from x before the flags are read
-  long double y = evaluate(x);
-  KeepInMemory(y);  // all of it computed before they are read again
-  const int raised = std::fetestexcept(FE_ALL_EXCEPT) & ~before;
-  if (raised != 0) std::feclearexcept(raised);
-  return y;
-}
-
-// The result: the first evaluation's when its rounding is certain, otherwise MPFR's.
-long double Result(const Approximation& approximation, MpfrFunction function, long double x) {
-  if (const std::optional<long double> y = detail::RoundedIfCertain(approximation)) return *y;
-  return ByMpfr(function, x);
+template <Approximation (*Approximate)(long double), MpfrFunction Exact>
+long double Result(long double x) {
+  if (const std::optional<long double> y = detail::RoundedIfCertain(Approximate(x))) return *y;
+  return ByMpfr(Exact, x);
 }
 
 // ln x or log10 x: zero gives -infinity and division by zero, a negative number a NaN and invalid
 // operation, as the x87 instruction does; 1 gives +0.
-long double Logarithm(long double x, Approximation (*approximate)(long double), MpfrFunction function) {
+template <Approximation (*Approximate)(long double), MpfrFunction Exact>
+long double Logarithm(long double x) {
   if (std::isnan(x)) return x + x;
   if (x == 0) {
     std::feraiseexcept(FE_DIVBYZERO);
@@ -259,23 +298,23 @@ long double Logarithm(long double x, Approximation (*approximate)(long double), 
   }
   if (x == 1) return 0;
   if (std::isinf(x)) return x;
-  return FlagsAsFound(x, [&](long double v) { return Result(approximate(v), function, v); });
+  return X87FlagsAsFound(x, Result<Approximate, Exact>);
 }
 
 // e^x or 10^x: beyond the largest extended value +infinity and overflow, below the smallest 0 and no flag.
 // Arguments below `tiny` in magnitude give 1: the result lies within a quarter of a unit in the last place
-// of 1.
-long double Exponential(long double x, long double tiny, long double limit,
-                        Approximation (*approximate)(long double), MpfrFunction function) {
+// of 1. Those beyond `limit` go to MPFR.
+template <Approximation (*Approximate)(long double), MpfrFunction Exact>
+long double Exponential(long double x, long double tiny, long double limit) {
   if (std::isnan(x)) return x + x;
-  const long double y = FlagsAsFound(x, [&](long double v) -> long double {
-    const long double magnitude = std::fabs(v);
-    if (magnitude < tiny) return 1;
-    if (magnitude <= limit) return Result(approximate(v), function, v);
-    return ByMpfr(function, v);
-  });
-  if (std::isinf(y) && !std::isinf(x)) std::feraiseexcept(FE_OVERFLOW);
-  return y;
+  const long double magnitude = std::fabs(x);
+  if (magnitude < tiny) return 1;
+  if (magnitude > limit) {
+    const long double y = ByMpfr(Exact, x);
+    if (std::isinf(y) && !std::isinf(x)) std::feraiseexcept(FE_OVERFLOW);
+    return y;
+  }
+  return X87FlagsAsFound(x, Result<Approximate, Exact>);
 }
 
 constexpr long double Exp10Limit = 4931;  // 4931 ln 10 < FastExpLimit
@@ -303,33 +342,29 @@ Approximation Exp10Approximation(long double x) {
 }
 
 std::optional<long double> RoundedIfCertain(const Approximation& a) {
-  // The midpoints beside hi, at half the spacing of the extended values on either side of it: away from zero
-  // 2^(E - 64) for |hi| in [2^E, 2^(E+1)), towards zero the same, or half of it when |hi| is 2^E. hi is the
-  // result when every value within the bound of hi + lo lies strictly between them.
-  const Bits bits = BitsOf(a.hi);
-  const long double away = FromBits(LeadingBit, bits.exponentField - 64);
-  const long double towardZero = bits.significand == LeadingBit ? away / 2 : away;
-  const long double outwards = std::signbit(a.hi) ? -a.lo : a.lo;  // lo measured away from zero
-  if (outwards + a.bound < away && outwards - a.bound > -towardZero) return a.hi * TwoTo(a.exponent);
-  return std::nullopt;
+  // Rounding is monotonic: when hi + (lo - bound) and hi + (lo + bound) both round to hi, so does every value
+  // between them. (A value exactly at a midpoint rounds to hi only when hi is the even one of its two
+  // neighbours, which is right. The rounding of lo +- bound is far inside the bound's margin.)
+  if (a.hi + (a.lo + a.bound) != a.hi || a.hi + (a.lo - a.bound) != a.hi) return std::nullopt;
+  return a.exponent == 0 ? a.hi : a.hi * TwoTo(a.exponent);
 }
 
 }  // namespace detail
 
 long double Ln(long double x) {
-  return Logarithm(x, detail::LnApproximation, mpfr_log);
+  return Logarithm<detail::LnApproximation, mpfr_log>(x);
 }
 
 long double Log10(long double x) {
-  return Logarithm(x, detail::Log10Approximation, mpfr_log10);
+  return Logarithm<detail::Log10Approximation, mpfr_log10>(x);
 }
 
 long double Exp(long double x) {
-  return Exponential(x, 0x1p-66L, detail::FastExpLimit, detail::ExpApproximation, mpfr_exp);
+  return Exponential<detail::ExpApproximation, mpfr_exp>(x, 0x1p-66L, detail::FastExpLimit);
 }
 
 long double Exp10(long double x) {
-  return Exponential(x, 0x1p-68L, Exp10Limit, detail::Exp10Approximation, mpfr_exp10);
+  return Exponential<detail::Exp10Approximation, mpfr_exp10>(x, 0x1p-68L, Exp10Limit);
 }
 
 }  // namespace kelvor::rounded
