@@ -53,7 +53,7 @@ Pair TwoProduct(long double a, long double b) {
 }
 
 // ---- The bits of an extended value: a 64-bit significand with its leading bit explicit, a 15-bit biased
-// exponent (16383 for [1, 2)), the sign.
+// exponent (16383 for [1, 2)) and the sign, not needed here.
 
 constexpr int ExponentBias = 16383;
 constexpr std::uint64_t LeadingBit = std::uint64_t{1} << 63;
@@ -284,21 +284,27 @@ long double Result(long double x) {
 }
 
 // ln x or log10 x: zero gives -infinity and division by zero, a negative number a NaN and invalid
-// operation, as the x87 instruction does; 1 gives +0.
+// operation, as the x87 instruction does; 1 gives +0. The comparisons are inside the x87 flags' care too:
+// they raise the denormal-operand flag for a subnormal x.
 template <Approximation (*Approximate)(long double), MpfrFunction Exact>
 long double Logarithm(long double x) {
   if (std::isnan(x)) return x + x;
-  if (x == 0) {
-    std::feraiseexcept(FE_DIVBYZERO);
-    return -std::numeric_limits<long double>::infinity();
-  }
-  if (x < 0) {
-    std::feraiseexcept(FE_INVALID);
-    return std::numeric_limits<long double>::quiet_NaN();
-  }
-  if (x == 1) return 0;
-  if (std::isinf(x)) return x;
-  return X87FlagsAsFound(x, Result<Approximate, Exact>);
+  int fault = 0;
+  const long double y = X87FlagsAsFound(x, [&fault](long double v) -> long double {
+    if (v == 0) {
+      fault = FE_DIVBYZERO;
+      return -std::numeric_limits<long double>::infinity();
+    }
+    if (v < 0) {
+      fault = FE_INVALID;
+      return std::numeric_limits<long double>::quiet_NaN();
+    }
+    if (v == 1) return 0;
+    if (std::isinf(v)) return v;
+    return Result<Approximate, Exact>(v);
+  });
+  if (fault != 0) std::feraiseexcept(fault);
+  return y;
 }
 
 // e^x or 10^x: beyond the largest extended value +infinity and overflow, below the smallest 0 and no flag.
@@ -307,14 +313,14 @@ long double Logarithm(long double x) {
 template <Approximation (*Approximate)(long double), MpfrFunction Exact>
 long double Exponential(long double x, long double tiny, long double limit) {
   if (std::isnan(x)) return x + x;
-  const long double magnitude = std::fabs(x);
-  if (magnitude < tiny) return 1;
-  if (magnitude > limit) {
-    const long double y = ByMpfr(Exact, x);
-    if (std::isinf(y) && !std::isinf(x)) std::feraiseexcept(FE_OVERFLOW);
-    return y;
-  }
-  return X87FlagsAsFound(x, Result<Approximate, Exact>);
+  const long double y = X87FlagsAsFound(x, [tiny, limit](long double v) -> long double {
+    const long double magnitude = std::fabs(v);
+    if (magnitude < tiny) return 1;
+    if (magnitude > limit) return ByMpfr(Exact, v);
+    return Result<Approximate, Exact>(v);
+  });
+  if (std::isinf(y) && !std::isinf(x)) std::feraiseexcept(FE_OVERFLOW);
+  return y;
 }
 
 constexpr long double Exp10Limit = 4931;  // 4931 ln 10 < FastExpLimit
