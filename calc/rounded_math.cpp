@@ -219,6 +219,20 @@ void LowerX87Flags(unsigned flags) {
   asm volatile("fldenv %0" : : "m"(environment));
 }
 
+// The SSE unit's exception flags, which MPFR's conversions may raise, and putting them back as they were.
+unsigned SseFlagsRaised() {
+  std::uint32_t control = 0;
+  asm volatile("stmxcsr %0" : "=m"(control));
+  return control & 0x3F;  // the same six flags, in the same bits
+}
+
+void SetSseFlags(unsigned flags) {
+  std::uint32_t control = 0;
+  asm volatile("stmxcsr %0" : "=m"(control));
+  control = (control & ~0x3Fu) | flags;
+  asm volatile("ldmxcsr %0" : : "m"(control));
+}
+
 // evaluate(x), with every x87 flag it raised lowered again.
 template <typename Evaluate>
 long double X87FlagsAsFound(long double x, Evaluate evaluate) {
@@ -246,9 +260,9 @@ using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 constexpr mpfr_exp_t ExtendedEmax = 16384;
 constexpr mpfr_exp_t ExtendedEmin = -16444;
 
-// MPFR may raise flags of the SSE unit too: the C library's functions see both units' flags as one set.
+// MPFR may raise flags of either unit: both are put back as they were.
 long double ByMpfr(MpfrFunction function, long double x) {
-  const int before = std::fetestexcept(FE_ALL_EXCEPT);
+  const unsigned x87Before = X87FlagsRaised(), sseBefore = SseFlagsRaised();
   KeepInMemory(x);
   // MPFR keeps its exponent range and flags per thread when built for it, as Debian builds it; otherwise
   // they are shared, and only one thread at a time may use them.
@@ -271,7 +285,8 @@ long double ByMpfr(MpfrFunction function, long double x) {
   mpfr_flags_restore(flags, MPFR_FLAGS_ALL);
 
   KeepInMemory(y);
-  if (const int raised = std::fetestexcept(FE_ALL_EXCEPT) & ~before) std::feclearexcept(raised);
+  if (const unsigned raised = X87FlagsRaised() & ~x87Before) LowerX87Flags(raised);
+  if (SseFlagsRaised() != sseBefore) SetSseFlags(sseBefore);
   return y;
 }
 
