@@ -30,7 +30,7 @@ struct Function {
 // Every result is the exact value rounded to the nearest extended value, computed independently of MPFR and
 // of this machine: mpmath at 320 bits (scripts/rounded-math-values FUNCTION ARGUMENT ... prints the rows).
 // glibc's logl, expl, log10l and powl(10, x) use x87 instructions whose last bit depends on the processor:
-// on an AMD EPYC they miss 24 of these rows by a unit in the last place, those marked x87 among them.
+// on an AMD EPYC they miss 25 of these rows by a unit in the last place, those marked x87 among them.
 TEST(RoundedMath, GivesTheNearestExtendedValue) {
   const Function functions[] = {
       {"ln",
@@ -70,6 +70,8 @@ TEST(RoundedMath, GivesTheNearestExtendedValue) {
            // Hard to round: 1 - 2^-63 gives -2^-63 - 2^-127 - 2^-190/3, 2^-190/3 past a midpoint.
            {0xf.ffffffffffffffep-4L, -0x8.000000000000001p-66L},
            {0x8.000000000000001p-3L, 0xf.fffffffffffffffp-67L},
+           {0x8.000000000000014p-3L, 0x9.ffffffffffffff4p-62L},
+           {0x8.000000000000006p-3L, 0xb.ffffffffffffffcp-64L},
        }},
       {"exp",
        Exp,
@@ -95,6 +97,10 @@ TEST(RoundedMath, GivesTheNearestExtendedValue) {
            {-0xb.1f8p+10L, 0xd.07p-16436L},
            {-0xb.21dfe7f09e2baa9p+10L, 0x8p-16448L},
            {-0xb.21dfe7f09e2baabp+10L, 0},
+           // Hard to round, found among ten million random arguments: 3e-8 and 5e-8 units in the last place
+           // from a midpoint.
+           {0xa.f5c19c8b6c4c822p+10L, 0xa.938bfb57fec684cp+16188L},
+           {-0xd.34b34d9b8bd83ep-4L, 0xe.04b4cc350533249p-5L},
        }},
       {"log10",
        Log10,
@@ -114,6 +120,8 @@ TEST(RoundedMath, GivesTheNearestExtendedValue) {
            {0xd.1ba8323fe558c61p+13284L, 0xf.ap+8L},
            {0xa.e9204275937a4c1p+16274L, 0x9.92p+9L},
            {0x8p-2L, 0x9.a209a84fbcff799p-5L},
+           {0xb.97712ba0ac3d253p-3L, 0xa.4eae4ba0a97ae0ap-6L},    // hard: 3e-8 units from a midpoint
+           {0xf.ffffffffef4e7e1p-4L, -0xe.7febe81ec19de36p-45L},  // hard: 9e-8 units
        }},
       {"exp10",
        Exp10,
@@ -132,8 +140,10 @@ TEST(RoundedMath, GivesTheNearestExtendedValue) {
            {0xf.ap+6L, 0xf.38db1f9dd3dac05p+3318L},
            {0xf.ap+8L, 0xd.1ba8323fe558c61p+13284L},
            {0x9.92p+9L, 0xa.e9204275937a4c1p+16274L},
-           {-0xep-2L, 0xa.5cb5f4e16d15f14p-15L},  // 10^-3.5
-           {0x8p-4L, 0xc.a62c1d6d2da949p-2L},     // 10^0.5, the square root of 10 rounded
+           {-0xep-2L, 0xa.5cb5f4e16d15f14p-15L},                 // 10^-3.5
+           {0x8p-4L, 0xc.a62c1d6d2da949p-2L},                    // 10^0.5, the square root of 10 rounded
+           {0x9.a08ac05cd8fcdddp-16L, 0x8.00b15e38593f16ep-3L},  // hard: 4e-8 units from a midpoint
+           {0xb.75204b0582a65cp-5L, 0x9.1f538c6d5256e68p-2L},    // hard: 4e-8 units
        }},
   };
   for (const Function& f : functions) {
