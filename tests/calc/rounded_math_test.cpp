@@ -30,7 +30,7 @@ struct Function {
 // Every result is the exact value rounded to the nearest extended value, computed independently of MPFR and
 // of this machine: mpmath at 320 bits (scripts/rounded-math-values FUNCTION ARGUMENT ... prints the rows).
 // glibc's logl, expl, log10l and powl(10, x) use x87 instructions whose last bit depends on the processor:
-// on an AMD EPYC they miss 25 of these rows by a unit in the last place, those marked x87 among them.
+// on an AMD EPYC they miss 25 of these rows by a unit or two in the last place (those marked x87 among them).
 TEST(RoundedMath, GivesTheNearestExtendedValue) {
   const Function functions[] = {
       {"ln",
