@@ -260,8 +260,18 @@ using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 constexpr mpfr_exp_t ExtendedEmax = 16384;
 constexpr mpfr_exp_t ExtendedEmin = -16444;
 
+// MPFR keeps caches per thread (constants such as ln 2 at the precisions asked for), which live as long as
+// the thread unless freed: a thread that called it frees them as it ends.
+struct MpfrCachesFreedAtThreadExit {
+  MpfrCachesFreedAtThreadExit() = default;
+  MpfrCachesFreedAtThreadExit(const MpfrCachesFreedAtThreadExit&) = delete;
+  MpfrCachesFreedAtThreadExit& operator=(const MpfrCachesFreedAtThreadExit&) = delete;
+  ~MpfrCachesFreedAtThreadExit() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+};
+
 // MPFR may raise flags of either unit: both are put back as they were.
 long double ByMpfr(MpfrFunction function, long double x) {
+  thread_local const MpfrCachesFreedAtThreadExit freedAtExit;
   const unsigned x87Before = X87FlagsRaised(), sseBefore = SseFlagsRaised();
   KeepInMemory(x);
   // MPFR keeps its exponent range and flags per thread when built for it, as Debian builds it; otherwise
