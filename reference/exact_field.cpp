@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "reference/elliptic_integrals.h"
+
 namespace kelvor::reference {
 namespace {
 
@@ -13,7 +15,7 @@ long double SheetEndPotential(long double a, long double r, long double zeta, lo
   const long double sum = a + r;
   const long double kk = 4 * a * r / (sum * sum + zeta * zeta);
   const long double k = std::sqrt(kk);
-  const long double G = ((1 - kk / 2) * std::comp_ellint_1(k) - std::comp_ellint_2(k)) / k;
+  const long double G = CompleteElliptic(k).loopBracket / k;
   return Br / Pi * std::sqrt(a / r) * G;
 }
 
