@@ -351,12 +351,12 @@ TEST(KelvorCalc, AStopEndsASweepAfterWholeRowsEvenWhenTheOutputWaits) {
   }
 }
 
-// The references of a ring with a wall of 1 pm take their whole work budget, about 1.5 s of a core. A stop
+// The references of a coil 1 nm high take their whole work budget, about a second of a core. A stop
 // while they run ends them within a moment: a single design writes nothing, a sweep the rows before the
 // reference under way, and a row done while the next one is still computed is already out (its arrival is
 // what sends the signal).
 TEST(KelvorCalc, AStopEndsTheReferencesUnderWayAndNothingIsHalfWritten) {
-  const std::vector<std::string> slow = {"D1=0.008999999999", "D2=0.009", "--exact"};
+  const std::vector<std::string> slow = {"H=1e-9", "D=1e-10", "--exact"};
   auto with = [&](std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), slow.begin(), slow.end());
     return arguments;
