@@ -1,5 +1,6 @@
 #include "motion/force_table.h"
 
+#include <boost/math/interpolators/cardinal_cubic_b_spline.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 #include <stdexcept>
 #include <utility>
@@ -93,7 +94,36 @@ boost::math::interpolators::cardinal_cubic_b_spline<long double> SplineThrough(
 }  // namespace
 
 ForceTable::ForceTable(long double stroke, std::vector<long double> k)
-    : stroke_(stroke), k_(std::move(k)), spline_(SplineThrough(stroke_, k_)) {}
+    : stroke_(stroke), step_(2 * stroke / static_cast<long double>(k.size() - 1)), k_(std::move(k)) {
+  const auto spline = SplineThrough(stroke_, k_);
+  const std::vector<long double> z = positions();
+  // The slopes at the positions, over a piece's length: the Hermite form of each cubic piece.
+  std::vector<long double> d(z.size());
+  for (std::size_t j = 0; j < z.size(); ++j) d[j] = spline.prime(z[j]) * step_;
+  for (std::size_t j = 0; j + 1 < z.size(); ++j) {
+    const long double rise = k_[j + 1] - k_[j];
+    pieces_.push_back({k_[j], d[j], 3 * rise - 2 * d[j] - d[j + 1], d[j] + d[j + 1] - 2 * rise});
+  }
+}
+
+std::pair<const ForceTable::Piece*, long double> ForceTable::PieceAt(long double z) const {
+  const long double s = (z + stroke_) / step_;
+  const std::size_t last = pieces_.size() - 1;
+  const std::size_t j = !(s >= 1)                             ? 0
+                        : s >= static_cast<long double>(last) ? last
+                                                              : static_cast<std::size_t>(s);
+  return {&pieces_[j], s - static_cast<long double>(j)};
+}
+
+long double ForceTable::operator()(long double z) const {
+  const auto [p, t] = PieceAt(z);
+  return p->k + t * (p->d + t * (p->c + t * p->e));
+}
+
+long double ForceTable::Slope(long double z) const {
+  const auto [p, t] = PieceAt(z);
+  return (p->d + t * (2 * p->c + t * (3 * p->e))) / step_;
+}
 
 long double ForceTable::Minimum() const {
   const std::vector<long double> z = positions();

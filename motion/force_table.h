@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/drive_parameters.h"
@@ -55,13 +56,18 @@ ForceConstants ForceConstantsAt(const DriveParameters& design, std::span<const l
 // k(z) between -stroke and +stroke: the cubic B-spline through the table's values (Boost.Math's
 // cardinal_cubic_b_spline), twice continuously differentiable, its end slopes estimated from the table to
 // fourth order; it reproduces any cubic exactly. At the table's positions it gives the table's values.
+//
+// The solver evaluates k some twenty times a step, and the B-spline's sum of five basis functions is slow
+// in extended precision; so each of its cubic pieces is kept in the Hermite form its end values and slopes
+// give, k = k_j + t (d_j + t (c_j + t e_j)) with t = (z - z_j) / step, and evaluated in six operations.
+// Beyond the stops the end pieces continue as the same cubics.
 class ForceTable {
  public:
   // `k` holds the force constants at TablePositions(stroke, k.size()); at least five of them.
   ForceTable(long double stroke, std::vector<long double> k);
 
-  long double operator()(long double z) const { return spline_(z); }   // N/A
-  long double Slope(long double z) const { return spline_.prime(z); }  // dk/dz, N/(A m)
+  long double operator()(long double z) const;  // N/A
+  long double Slope(long double z) const;       // dk/dz, N/(A m)
 
   long double stroke() const { return stroke_; }
   const std::vector<long double>& values() const { return k_; }
@@ -75,9 +81,16 @@ class ForceTable {
   long double Mean() const;
 
  private:
+  struct Piece {
+    long double k, d, c, e;  // the cubic's coefficients in t, its variable from 0 to 1 over the piece
+  };
+  // The piece that holds z (the first or last beyond the stops) and where z lies on it.
+  std::pair<const Piece*, long double> PieceAt(long double z) const;
+
   long double stroke_;
+  long double step_;
   std::vector<long double> k_;
-  boost::math::interpolators::cardinal_cubic_b_spline<long double> spline_;
+  std::vector<Piece> pieces_;
 };
 
 // The table of `design` over +-stroke with `points` positions, or what stopped it.

@@ -120,8 +120,9 @@ constexpr long long MaxSteps = 20'000'000;
 struct Probe {
   long double t = 0;
   State x{};
-  State rate{};       // dx/dt
-  long double F = 0;  // the magnetic force k_T(z) i
+  State rate{};        // dx/dt
+  long double kT = 0;  // k_T(z), N/A
+  long double F = 0;   // the magnetic force k_T(z) i
   long double Frate = 0;
 };
 
@@ -134,12 +135,13 @@ class MotionRunner {
   MotionRunOutcome Run();
 
  private:
-  // The model's right-hand side for the current piece of the supply and contact.
-  void Derivative(const State& x, State& d, long double t) const;
+  // The model's right-hand side for the current piece of the supply and contact, with k = k(z).
+  void Derivative(const State& x, State& d, long double t, long double k) const;
   long double TemperatureFactor(long double T) const { return 1 + m_.alphaBr * (T - ReferenceTemperature); }
   long double Resistance(long double T) const { return m_.R * (1 + m_.alphaCu * (T - ReferenceTemperature)); }
   // k_T(z) i - spring (z - rest) - damping v - load: positive pushes towards +z.
-  long double NetForce(const State& x) const;
+  long double NetForce(const State& x, long double kT) const;
+  long double NetForce(const State& x) const { return NetForce(x, k_(x[Z]) * TemperatureFactor(x[T])); }
   Probe ProbeAt(long double t, const State& x) const;
   Probe ProbeInStep(const DenseStepper& dense, long double t) const;
 
@@ -174,9 +176,9 @@ class MotionRunner {
   int firstStopSide_ = 0;
 };
 
-void MotionRunner::Derivative(const State& x, State& d, long double t) const {
+void MotionRunner::Derivative(const State& x, State& d, long double t, long double k) const {
   const long double R = Resistance(x[T]);
-  const long double kT = k_(x[Z]) * TemperatureFactor(x[T]);
+  const long double kT = k * TemperatureFactor(x[T]);
   const long double u = supply_.Voltage(piece_, t);
   d[I] = (u - R * x[I] - kT * x[V]) / m_.L;
   if (contact_ == Contact::Free) {
@@ -200,8 +202,7 @@ void MotionRunner::Derivative(const State& x, State& d, long double t) const {
   }
 }
 
-long double MotionRunner::NetForce(const State& x) const {
-  const long double kT = k_(x[Z]) * TemperatureFactor(x[T]);
+long double MotionRunner::NetForce(const State& x, long double kT) const {
   return kT * x[I] - m_.spring * (x[Z] - m_.springRest) - m_.damping * x[V] - m_.load;
 }
 
@@ -209,12 +210,13 @@ Probe MotionRunner::ProbeAt(long double t, const State& x) const {
   Probe p;
   p.t = t;
   p.x = x;
-  Derivative(x, p.rate, t);
+  const long double k = k_(x[Z]);
+  Derivative(x, p.rate, t, k);
   const long double factor = TemperatureFactor(x[T]);
-  const long double kT = k_(x[Z]) * factor;
-  p.F = kT * x[I];
+  p.kT = k * factor;
+  p.F = p.kT * x[I];
   // d(k(z) factor(T) i)/dt
-  p.Frate = (k_.Slope(x[Z]) * p.rate[Z] * factor + k_(x[Z]) * m_.alphaBr * p.rate[T]) * x[I] + kT * p.rate[I];
+  p.Frate = (k_.Slope(x[Z]) * p.rate[Z] * factor + k * m_.alphaBr * p.rate[T]) * x[I] + p.kT * p.rate[I];
   return p;
 }
 
@@ -233,9 +235,9 @@ long double MotionRunner::EventValue(const Probe& p) const {
     case Contact::Free:  // reaching either stop: >= 0 at or past one
       return std::max(p.x[Z] - m_.stroke, -m_.stroke - p.x[Z]);
     case Contact::AtTop:  // leaving the top stop: the net force turns towards -z
-      return -NetForce(p.x);
+      return -NetForce(p.x, p.kT);
     case Contact::AtBottom:
-      return NetForce(p.x);
+      return NetForce(p.x, p.kT);
   }
   return 0;
 }
@@ -324,7 +326,6 @@ void MotionRunner::Watch(const DenseStepper& dense, const Probe& a, const Probe&
 
 void MotionRunner::Record(const Probe& p) {
   MotionSeries& s = run_.series;
-  const long double kT = k_(p.x[Z]) * TemperatureFactor(p.x[T]);
   const long double u = supply_.Voltage(piece_, p.t);
   s.t.push_back(p.t);
   s.z.push_back(p.x[Z]);
@@ -332,7 +333,7 @@ void MotionRunner::Record(const Probe& p) {
   s.i.push_back(p.x[I]);
   s.u.push_back(u);
   s.force.push_back(p.F);
-  s.emf.push_back(kT * p.x[V]);
+  s.emf.push_back(p.kT * p.x[V]);
   s.power.push_back(u * p.x[I]);
   s.T.push_back(p.x[T]);
 }
@@ -420,7 +421,7 @@ MotionRunOutcome MotionRunner::Run() {
         }
         const auto [stepStart, stepEnd] =
             dense.do_step([this](const State& state, State& derivative, long double time) {
-              Derivative(state, derivative, time);
+              Derivative(state, derivative, time, k_(state[Z]));
             });
         for (const long double value : dense.current_state()) {
           if (!std::isfinite(value)) {
