@@ -402,6 +402,7 @@ MotionRunOutcome MotionRunner::Run() {
 
   long double dt = std::min(m_.duration, m_.L / m_.R) / 100;
   std::size_t nextBreak = 0;
+  std::vector<long double> times;  // where each step is probed
   try {
     while (t < m_.duration) {
       const long double pieceEnd = breaks[nextBreak];
@@ -434,7 +435,7 @@ MotionRunOutcome MotionRunner::Run() {
         dt = dense.current_time_step();
         const long double end = std::min(stepEnd, pieceEnd);
         // Probe the step at four equal parts and at the sample times inside it.
-        std::vector<long double> times;
+        times.clear();
         for (int part = 1; part < 4; ++part) times.push_back(stepStart + (end - stepStart) * part / 4);
         for (std::size_t n = nextOutput_; n < outputTimes_.size() && outputTimes_[n] <= end; ++n) {
           if (outputTimes_[n] > stepStart) times.push_back(outputTimes_[n]);
