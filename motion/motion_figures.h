@@ -95,7 +95,9 @@ MotionOutcome StrokeFigures(const DriveParameters& design, const MotionInputs& i
                             const ForceTable& table, ForceSource source);
 
 // Every figure, and the run (its time series when `keepSeries`): the design starts at rest at dz, the coil
-// without current. Rules and inputs are checked first; nothing is computed for one that is broken.
+// without current. Rules and inputs are checked first; nothing is computed for one that is broken. Throws
+// std::invalid_argument when `table` was made for another stroke or number of points than `inputs` say. A
+// table is never changed once made: several threads may run with one.
 MotionOutcome RunMotion(const DriveParameters& design, const MotionInputs& inputs, const ForceTable& table,
                         ForceSource source, bool keepSeries, const std::atomic<bool>* stop = nullptr);
 

@@ -475,9 +475,13 @@ MotionRunOutcome MotionRunner::Run() {
         ++nextOutput_;
       }
     }
-  } catch (const odeint::odeint_error& error) {
+  } catch (const odeint::odeint_error&) {
     outcome.kind = MotionRunOutcome::Kind::Failed;
     outcome.message = "the solver could not hold its tolerance near t = " + FormatResult(t, '.') + " s";
+    return outcome;
+  } catch (const std::exception& error) {  // a root finder's or the interpolator's complaint
+    outcome.kind = MotionRunOutcome::Kind::Failed;
+    outcome.message = "the solver failed near t = " + FormatResult(t, '.') + " s: " + error.what();
     return outcome;
   }
 
