@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <queue>
 #include <vector>
@@ -31,6 +33,44 @@ struct QuadratureTolerance {
   long double relative = 1e-10L;  // against the integral of |f|
   long double absolute = 0;
   int maxIntervals = 4000;
+};
+
+// The work that the quadratures of one computation may still do between them, in units of about one simple
+// integrand evaluation, and a flag that ends them early. Every quadrature takes the cost of its evaluations
+// from it before it makes them, so once it is spent (or the flag reads true) each one returns unconverged at
+// its next interval, the nested ones first.
+class WorkBudget {
+ public:
+  explicit WorkBudget(std::uint64_t units, const std::atomic<bool>* stop = nullptr)
+      : left_(units), stop_(stop) {}
+
+  // Takes `units`; false, now and ever after, when they are not left or the flag reads true.
+  bool Take(std::uint64_t units) {
+    if (ended_) return false;
+    if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+      stopped_ = ended_ = true;
+    } else if (units > left_) {
+      ended_ = true;
+    } else {
+      left_ -= units;
+    }
+    return !ended_;
+  }
+  std::uint64_t Left() const { return left_; }
+  bool Ended() const { return ended_; }
+  bool Stopped() const { return stopped_; }  // ended by the flag, not by the budget
+
+ private:
+  std::uint64_t left_;
+  const std::atomic<bool>* stop_;
+  bool ended_ = false, stopped_ = false;
+};
+
+// What a quadrature takes from a budget: the cost of one evaluation of its integrand (0 for an integrand that
+// is itself a quadrature taking its own), or nothing without a budget.
+struct WorkShare {
+  WorkBudget* budget = nullptr;
+  std::uint64_t evaluationCost = 1;
 };
 
 namespace detail {
@@ -82,9 +122,14 @@ Interval KronrodInterval(Function& f, long double a, long double b) {
 }  // namespace detail
 
 // The integral of f over [a, b], split first at the given interior points (where f has a kink or a peak).
+// With a work budget, the cost of each interval's 15 evaluations is taken from it first; when it is not
+// there, the result is the sum so far, unconverged.
 template <typename Function>
 QuadratureResult Integrate(Function&& f, long double a, long double b, const QuadratureTolerance& tolerance,
-                           std::initializer_list<long double> splits = {}) {
+                           std::initializer_list<long double> splits = {}, WorkShare work = {}) {
+  auto afford = [work](std::uint64_t intervals) {
+    return work.budget == nullptr || work.budget->Take(intervals * 15 * work.evaluationCost);
+  };
   long long evaluations = 0;
   auto counted = [&](long double x) {
     ++evaluations;
@@ -100,6 +145,7 @@ QuadratureResult Integrate(Function&& f, long double a, long double b, const Qua
 
   std::priority_queue<detail::Interval> intervals;
   QuadratureResult result;
+  if (!afford(edges.size() - 1)) return result;
   for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
     intervals.push(detail::KronrodInterval(counted, edges[i], edges[i + 1]));
   }
@@ -117,7 +163,7 @@ QuadratureResult Integrate(Function&& f, long double a, long double b, const Qua
   };
   totals();
   while (result.error > std::max(tolerance.absolute, tolerance.relative * result.absolute)) {
-    if (static_cast<int>(intervals.size()) >= tolerance.maxIntervals) break;
+    if (static_cast<int>(intervals.size()) >= tolerance.maxIntervals || !afford(2)) break;
     const detail::Interval worst = intervals.top();
     intervals.pop();
     const long double middle = (worst.a + worst.b) / 2;
@@ -130,7 +176,8 @@ QuadratureResult Integrate(Function&& f, long double a, long double b, const Qua
     result.absolute += left.absolute + right.absolute - worst.absolute;
   }
   totals();  // the running sums, formed again without their cancellations
-  result.converged = result.error <= std::max(tolerance.absolute, tolerance.relative * result.absolute);
+  result.converged = result.error <= std::max(tolerance.absolute, tolerance.relative * result.absolute) &&
+                     (work.budget == nullptr || !work.budget->Ended());
   result.evaluations = evaluations;
   return result;
 }

@@ -9,9 +9,10 @@
 namespace kelvor::reference {
 
 DesignReference ExactOperatingPoint(const DriveParameters& p, long double N, long double R,
-                                    long double tolerance) {
-  const InductanceReference self = ExactCoilInductance(p.R1, p.R2, p.H, N, tolerance);
-  const InductanceReference mutual = ExactMutualInductance(p.R1, p.R2, p.H, p.s, N, tolerance);
+                                    long double tolerance, const WorkLimit& limit) {
+  WorkBudget work(limit.evaluations, limit.stop);
+  const InductanceReference self = ExactCoilInductance(p.R1, p.R2, p.H, N, tolerance, &work);
+  const InductanceReference mutual = ExactMutualInductance(p.R1, p.R2, p.H, p.s, N, tolerance, &work);
   DesignReference reference;
   reference.selfInductance = self.value;
   reference.mutualInductance = mutual.value;
@@ -20,11 +21,12 @@ DesignReference ExactOperatingPoint(const DriveParameters& p, long double N, lon
   const long double X = 2 * Pi * p.f * v.L;
   v.I = p.U / std::sqrt(R * R + X * X);
   v.P = v.I * v.I * R;
-  const ForceReference force = ExactCoilForce(p, N, v.I, tolerance);
+  const ForceReference force = ExactCoilForce(p, N, v.I, tolerance, &work);
   v.F = force.F;
   v.K1 = v.F / v.I;
   v.K2 = v.F / v.P;
   reference.converged = self.converged && mutual.converged && force.converged;
+  reference.stopped = work.Stopped();
   return reference;
 }
 

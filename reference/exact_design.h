@@ -2,6 +2,9 @@
 // The converged operating point of a design: L, I, P, F, K1 and K2 from the exact inductance and force, with
 // the rules' N and R (which are exact already) and the exact pi.
 
+#include <atomic>
+#include <cstdint>
+
 #include "calc/drive_parameters.h"
 #include "calc/operating_point.h"
 #include "reference/exact_force.h"
@@ -13,13 +16,30 @@ struct DesignReference {
   long double selfInductance = 0;    // of one coil, H
   long double mutualInductance = 0;  // of the two coils wound in one sense, H
   bool converged = false;            // every quadrature met its tolerance
+  bool stopped = false;              // the work ended because the stop flag read true (converged is false)
+};
+
+// The work one design's references may do, in units of one angular sample of the inductances (a field
+// evaluation of the force counts six or twelve, for the magnet's two or four end loops): a unit takes about
+// 0.25 to 0.35 microseconds on a current x86-64 core, the whole budget under 2 s. The default design takes
+// about 410 000.
+inline constexpr std::uint64_t DefaultWorkBudget = 5'000'000;
+
+// Bounds on the work of one design's references.
+struct WorkLimit {
+  // Integrand evaluations across every quadrature of the design, in the units above.
+  std::uint64_t evaluations = DefaultWorkBudget;
+  // When it reads true, the references end soon, unconverged.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // The operating point of `p` (which has passed ValidateParameters) with the winding figures N and R, as
 // calc/operating_point.h computes it but from converged references: X = 2 pi f L, Z = sqrt(R^2 + X^2), I = U
-// / Z, P = I^2 R, F the force of N turns per coil at I, K1 = F / I, K2 = F / P.
+// / Z, P = I^2 R, F the force of N turns per coil at I, K1 = F / I, K2 = F / P. Past the limit's evaluations,
+// or soon after its stop flag reads true (every quadrature reads it before each interval), the references
+// end unconverged.
 DesignReference ExactOperatingPoint(const DriveParameters& p, long double N, long double R,
-                                    long double tolerance = ReferenceTolerance);
+                                    long double tolerance = ReferenceTolerance, const WorkLimit& limit = {});
 
 // The relative difference (rules - exact) / exact; 0 when both are 0, NaN when only the exact value is.
 long double RelativeDifference(long double rules, long double exact);

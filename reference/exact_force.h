@@ -21,8 +21,9 @@ struct ForceReference {
 };
 
 // The force on the magnet when `current` flows through the two coils of `turns` turns each, converged to
-// `tolerance` relative to the integral of |r B_r| over both windings (the inner integrals to a tenth of it).
+// `tolerance` relative to the integral of |r B_r| over both windings (the inner integrals to a tenth of it),
+// its field evaluations' cost taken from `work` when given.
 ForceReference ExactCoilForce(const DriveParameters& p, long double turns, long double current,
-                              long double tolerance = ReferenceTolerance);
+                              long double tolerance = ReferenceTolerance, WorkBudget* work = nullptr);
 
 }  // namespace kelvor::reference

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 
@@ -29,9 +30,10 @@ struct HeightTerm {
 // in the last place of the summed magnitudes of the terms, whose cancellation, a second difference for the
 // mutual inductance, can leave that as the floor). A height or gap far below the radii makes the integrand
 // peak sharply at phi = 0 when r1 is near r2; when 64 intervals are not enough, adaptive Gauss–Kronrod
-// quadrature, which halves its way into the peak, takes over.
+// quadrature, which halves its way into the peak, takes over. Each sample costs one unit of `work`, when
+// given.
 long double AngularIntegral(long double r1, long double r2, std::span<const HeightTerm> terms,
-                            InductanceReference& tally) {
+                            InductanceReference& tally, WorkBudget* work) {
   const long double rr = r1 * r1 + r2 * r2;
   const long double twice = 2 * r1 * r2;
   struct Sample {
@@ -52,12 +54,19 @@ long double AngularIntegral(long double r1, long double r2, std::span<const Heig
     return s;
   };
 
+  auto afford = [&](int samples) {
+    if (work == nullptr || work->Take(static_cast<std::uint64_t>(samples))) return true;
+    tally.converged = false;
+    return false;
+  };
   // Trapezoid sums on the half turn: the ends with weight 1/2, the points between with weight 1.
+  if (!afford(2)) return 0;
   const Sample start = sample(0), end = sample(Pi);
   long double sum = (start.value + end.value) / 2, magnitude = (start.magnitude + end.magnitude) / 2;
   long double previous = sum * 2 * Pi;
   for (int n = 2; n <= 64; n *= 2) {
     // Doubling the intervals adds the odd multiples of pi/n.
+    if (!afford(n / 2)) return previous;
     for (int j = 1; j < n; j += 2) {
       const Sample s = sample(Pi * j / n);
       sum += s.value;
@@ -74,7 +83,7 @@ long double AngularIntegral(long double r1, long double r2, std::span<const Heig
   // over the half turn estimated by the last trapezoid sum).
   const long double floor = 64 * std::numeric_limits<long double>::epsilon() * magnitude * (Pi / 64);
   const QuadratureResult half =
-      Integrate([&](long double phi) { return sample(phi).value; }, 0, Pi, {1e-13L, floor, 2000});
+      Integrate([&](long double phi) { return sample(phi).value; }, 0, Pi, {1e-13L, floor, 2000}, {}, {work});
   if (!half.converged) tally.converged = false;
   return 2 * half.value;
 }
@@ -97,9 +106,11 @@ long double CosineWeightedDistance(long double r1, long double r2) {
 }
 
 // The integral of f(r1, r2) over the square R1..R2 squared, for f symmetric in r1 and r2: twice the triangle
-// r2 < r1. The kernel counts its evaluations in the result, and marks it when one of them did not converge.
+// r2 < r1. The kernel counts its evaluations in the result, and marks it when one of them did not converge;
+// it takes its own work, the two quadratures over the radii none.
 template <typename Kernel>
-InductanceReference SquareIntegral(long double R1, long double R2, long double tolerance, Kernel&& kernel) {
+InductanceReference SquareIntegral(long double R1, long double R2, long double tolerance, WorkBudget* work,
+                                   Kernel&& kernel) {
   const QuadratureTolerance inner{tolerance / 10, 0, 4000};
   const QuadratureTolerance outer{tolerance, 0, 4000};
   InductanceReference result;
@@ -107,11 +118,11 @@ InductanceReference SquareIntegral(long double R1, long double R2, long double t
   const QuadratureResult total = Integrate(
       [&](long double r1) {
         const QuadratureResult row =
-            Integrate([&](long double r2) { return kernel(r1, r2, result); }, R1, r1, inner);
+            Integrate([&](long double r2) { return kernel(r1, r2, result); }, R1, r1, inner, {}, {work, 0});
         result.converged = result.converged && row.converged;
         return row.value;
       },
-      R1, R2, outer);
+      R1, R2, outer, {}, {work, 0});
   result.value = 2 * total.value;
   result.error = 2 * total.error;
   result.converged = result.converged && total.converged;
@@ -126,16 +137,16 @@ void Scale(InductanceReference& reference, long double factor) {
 }  // namespace
 
 InductanceReference ExactCoilInductance(long double R1, long double R2, long double height, long double turns,
-                                        long double tolerance) {
+                                        long double tolerance, WorkBudget* work) {
   // Windings z1, z2 in [0, height]: G(height) - 2 G(0) + G(-height) = 2 G(height) - 2 G(0), G being even.
   // With the angular integrals that is 2 (T(height) + pi height r</r>) + 2 C(r1, r2), halved by the 1/2 of
   // the loops' mutual inductance.
   const HeightTerm terms[] = {{1, height}};
-  InductanceReference result =
-      SquareIntegral(R1, R2, tolerance, [&](long double r1, long double r2, InductanceReference& tally) {
+  InductanceReference result = SquareIntegral(
+      R1, R2, tolerance, work, [&](long double r1, long double r2, InductanceReference& tally) {
         const long double ratio = r1 < r2 ? r1 / r2 : r2 / r1;
-        const long double angular =
-            AngularIntegral(r1, r2, terms, tally) + Pi * height * ratio + CosineWeightedDistance(r1, r2);
+        const long double angular = AngularIntegral(r1, r2, terms, tally, work) + Pi * height * ratio +
+                                    CosineWeightedDistance(r1, r2);
         return r1 * r2 * angular;
       });
   const long double density = turns / ((R2 - R1) * height);
@@ -144,13 +155,13 @@ InductanceReference ExactCoilInductance(long double R1, long double R2, long dou
 }
 
 InductanceReference ExactMutualInductance(long double R1, long double R2, long double H, long double gap,
-                                          long double turns, long double tolerance) {
+                                          long double turns, long double tolerance, WorkBudget* work) {
   // Windings z1 in [0, H], z2 in [H + gap, 2H + gap]: G(2H + gap) - 2 G(H + gap) + G(gap). The logarithmic
   // parts cancel, (2H + gap) - 2 (H + gap) + gap being 0: the windings do not touch.
   const HeightTerm terms[] = {{1, 2 * H + gap}, {-2, H + gap}, {1, gap}};
-  InductanceReference result =
-      SquareIntegral(R1, R2, tolerance, [&](long double r1, long double r2, InductanceReference& tally) {
-        return r1 * r2 * AngularIntegral(r1, r2, terms, tally);
+  InductanceReference result = SquareIntegral(
+      R1, R2, tolerance, work, [&](long double r1, long double r2, InductanceReference& tally) {
+        return r1 * r2 * AngularIntegral(r1, r2, terms, tally, work);
       });
   const long double density = turns / ((R2 - R1) * H);
   Scale(result, Mu0 / 2 * density * density);

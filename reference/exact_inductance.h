@@ -28,12 +28,15 @@ struct InductanceReference {
 };
 
 // The self-inductance of a winding R1..R2 x height of `turns` turns spread evenly over its cross-section.
+// Each quadrature takes its evaluations from `work` when given.
 InductanceReference ExactCoilInductance(long double R1, long double R2, long double height, long double turns,
-                                        long double tolerance = ReferenceTolerance);
+                                        long double tolerance = ReferenceTolerance,
+                                        WorkBudget* work = nullptr);
 
 // The mutual inductance of two such windings of height H each, `turns` turns each, on one axis a gap `gap`
 // apart, both wound in the same sense.
 InductanceReference ExactMutualInductance(long double R1, long double R2, long double H, long double gap,
-                                          long double turns, long double tolerance = ReferenceTolerance);
+                                          long double turns, long double tolerance = ReferenceTolerance,
+                                          WorkBudget* work = nullptr);
 
 }  // namespace kelvor::reference

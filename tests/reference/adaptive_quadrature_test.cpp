@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "tests/support/extended_compare.h"
@@ -52,6 +53,39 @@ TEST(AdaptiveQuadrature, StopsAtTheIntervalBudgetAndSaysSo) {
   const QuadratureResult result =
       Integrate([](long double x) { return 1 / std::sqrt(x); }, 0, 1, {1e-18L, 0, 10});
   EXPECT_FALSE(result.converged);
+}
+
+// A budget ends the quadrature before it is overspent, and the flag ends nested quadratures within the
+// interval that reads it: each inner quadrature that starts after it evaluates nothing.
+TEST(AdaptiveQuadrature, EndsUnconvergedWhenTheBudgetIsSpentOrTheFlagIsSet) {
+  WorkBudget budget(150);
+  const QuadratureResult spent =
+      Integrate([](long double x) { return 1 / std::sqrt(x); }, 0, 1, {1e-18L, 0, 4000}, {}, {&budget});
+  EXPECT_FALSE(spent.converged);
+  EXPECT_LE(spent.evaluations, 150);
+  EXPECT_GT(spent.evaluations, 150 - 30);  // a halving takes 30
+  EXPECT_TRUE(budget.Ended());
+  EXPECT_FALSE(budget.Stopped());
+
+  std::atomic<bool> stop = false;
+  WorkBudget flagged(1'000'000'000, &stop);
+  long long evaluations = 0;
+  auto inner = [&](long double y) {
+    if (++evaluations == 100) stop = true;
+    return 1 / std::sqrt(y);
+  };
+  const QuadratureResult outer = Integrate(
+      [&](long double x) {
+        return Integrate(inner, 0, x, {1e-18L, 0, 4000}, {}, {&flagged}).value;
+      },
+      0, 1, {1e-18L, 0, 4000}, {}, {&flagged, 0});
+  EXPECT_FALSE(outer.converged);
+  EXPECT_LE(evaluations, 100 + 15);
+  EXPECT_TRUE(flagged.Stopped());
+
+  const QuadratureResult afterwards = Integrate(inner, 0, 1, {1e-10L}, {}, {&flagged});
+  EXPECT_EQ(afterwards.evaluations, 0);
+  EXPECT_FALSE(afterwards.converged);
 }
 
 }  // namespace
