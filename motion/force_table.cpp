@@ -9,6 +9,7 @@
 #include "calc/winding_figures.h"
 #include "design/evaluate_design.h"
 #include "design/numeric_text.h"
+#include "reference/exact_design.h"
 #include "reference/exact_force.h"
 
 namespace kelvor::motion {
@@ -20,7 +21,8 @@ std::vector<long double> TablePositions(long double stroke, int points) {
   return z;
 }
 
-ForceConstant ForceConstantAt(const DriveParameters& design, long double z, ForceSource source) {
+ForceConstant ForceConstantAt(const DriveParameters& design, long double z, ForceSource source,
+                              const std::atomic<bool>* stop) {
   DriveParameters p = design;
   p.dz = z;
   p.f = 0;
@@ -41,8 +43,12 @@ ForceConstant ForceConstantAt(const DriveParameters& design, long double z, Forc
   }
   try {
     const long double turns = WindingFigures(p).N;
-    const reference::ForceReference force = reference::ExactCoilForce(p, turns, 1);
-    if (!force.converged) {
+    reference::WorkBudget work(reference::DefaultWorkBudget, stop);
+    const reference::ForceReference force =
+        reference::ExactCoilForce(p, turns, 1, reference::ReferenceTolerance, &work);
+    if (work.Stopped()) {
+      answer.stopped = true;
+    } else if (!force.converged) {
       answer.fault = "No converged reference: the quadrature did not converge within its limits";
     } else {
       answer.k = force.F;
@@ -62,7 +68,11 @@ ForceConstants ForceConstantsAt(const DriveParameters& design, std::span<const l
       table.kind = ForceConstants::Kind::Stopped;
       return table;
     }
-    const ForceConstant point = ForceConstantAt(design, z, source);
+    const ForceConstant point = ForceConstantAt(design, z, source, stop);
+    if (point.stopped) {
+      table.kind = ForceConstants::Kind::Stopped;
+      return table;
+    }
     if (point.fault) {
       table.kind = ForceConstants::Kind::Failed;
       table.message = "k at z = " + FormatResult(z, '.') + " m: " + *point.fault;

@@ -32,13 +32,16 @@ std::vector<long double> TablePositions(long double stroke, int points);
 struct ForceConstant {
   long double k = 0;                 // N/A
   std::optional<std::string> fault;  // the broken rule, floating-point fault or unconverged reference
+  bool stopped = false;              // the stop flag ended the converged reference
 };
 
 // k of `design` with the magnet at `z`, at direct current. Rules: the K1 = F / I that the rules give for the
 // design with dz = z, f = 0 and U = 1 V (EvaluateDesign), the very number kelvor-calc prints for it.
-// Exact: the converged force at 1 A (reference::ExactCoilForce), with the rules' turns. Neither depends on
-// the design's dz, f or U. Needs the calculation's floating-point mode on the calling thread.
-ForceConstant ForceConstantAt(const DriveParameters& design, long double z, ForceSource source);
+// Exact: the converged force at 1 A (reference::ExactCoilForce, within reference::DefaultWorkBudget), with
+// the rules' turns; `stop` ends it early. Neither depends on the design's dz, f or U. Needs the calculation's
+// floating-point mode on the calling thread.
+ForceConstant ForceConstantAt(const DriveParameters& design, long double z, ForceSource source,
+                              const std::atomic<bool>* stop = nullptr);
 
 // A table of force constants, or what stopped it.
 struct ForceConstants {

@@ -53,14 +53,16 @@ namespace {
 
 // The operating point of the design, or the fault or unconverged reference that stopped it.
 std::optional<std::string> OperatingValuesOf(const DriveParameters& design, ForceSource source,
-                                             OperatingValues& op) {
+                                             OperatingValues& op, const std::atomic<bool>* stop) {
   const DesignOutcome outcome = EvaluateDesign(design);
   if (outcome.kind != DesignOutcome::Kind::Calculated) return std::string(outcome.message);
   const DriveResults& r = outcome.results;
   op = {r.R, r.L, r.I, r.P, r.F, TwoPiApprox * design.f};
   if (source == ForceSource::Exact) {
     try {
-      const reference::DesignReference exact = reference::ExactOperatingPoint(design, r.N, r.R);
+      const reference::DesignReference exact = reference::ExactOperatingPoint(
+          design, r.N, r.R, reference::ReferenceTolerance, {reference::DefaultWorkBudget, stop});
+      if (exact.stopped) return std::string();
       if (!exact.converged)
         return std::string("No converged reference: the quadrature did not converge within its limits");
       op = {
@@ -80,6 +82,11 @@ MotionOutcome Failed(MotionOutcome::Kind kind, std::string message) {
   return outcome;
 }
 
+// An empty message is the stop flag's doing.
+MotionOutcome FailedOrStopped(const std::string& message) {
+  return Failed(message.empty() ? MotionOutcome::Kind::Stopped : MotionOutcome::Kind::Failed, message);
+}
+
 void CheckTableFits(const MotionInputs& inputs, const ForceTable& table) {
   if (table.stroke() != inputs.stroke ||
       static_cast<long double>(table.values().size()) != inputs.table_points) {
@@ -97,29 +104,33 @@ void FillStrokeFigures(const DriveParameters& design, const MotionInputs& inputs
   figures.T_steady = SteadyCoilTemperature(op, design.U, inputs.T_ambient, Rth, inputs.alpha_Cu);
 }
 
-}  // namespace
-
-MotionOutcome StrokeFigures(const DriveParameters& design, const MotionInputs& inputs,
-                            const ForceTable& table, ForceSource source) {
-  if (auto rejected = RejectedInput(design, inputs))
+// What StrokeFigures and RunMotion both begin with: the checks, the operating point `op` and the figures it
+// and the table give.
+MotionOutcome Begin(const DriveParameters& design, const MotionInputs& inputs, const ForceTable& table,
+                    ForceSource source, const std::atomic<bool>* stop, OperatingValues& op) {
+  if (auto rejected = RejectedInput(design, inputs)) {
     return Failed(MotionOutcome::Kind::InputRejected, *rejected);
+  }
   CheckTableFits(inputs, table);
-  OperatingValues op;
-  if (auto fault = OperatingValuesOf(design, source, op)) return Failed(MotionOutcome::Kind::Failed, *fault);
+  if (auto fault = OperatingValuesOf(design, source, op, stop)) return FailedOrStopped(*fault);
   MotionOutcome outcome;
   FillStrokeFigures(design, inputs, table, op, outcome.figures);
   return outcome;
 }
 
+}  // namespace
+
+MotionOutcome StrokeFigures(const DriveParameters& design, const MotionInputs& inputs,
+                            const ForceTable& table, ForceSource source, const std::atomic<bool>* stop) {
+  OperatingValues op;
+  return Begin(design, inputs, table, source, stop, op);
+}
+
 MotionOutcome RunMotion(const DriveParameters& design, const MotionInputs& inputs, const ForceTable& table,
                         ForceSource source, bool keepSeries, const std::atomic<bool>* stop) {
-  if (auto rejected = RejectedInput(design, inputs))
-    return Failed(MotionOutcome::Kind::InputRejected, *rejected);
-  CheckTableFits(inputs, table);
   OperatingValues op;
-  if (auto fault = OperatingValuesOf(design, source, op)) return Failed(MotionOutcome::Kind::Failed, *fault);
-  MotionOutcome outcome;
-  FillStrokeFigures(design, inputs, table, op, outcome.figures);
+  MotionOutcome outcome = Begin(design, inputs, table, source, stop, op);
+  if (outcome.kind != MotionOutcome::Kind::Done) return outcome;
 
   const MotionModel model = ResolveModel(design, inputs, op.R, op.L);
   const Supply supply(inputs, design.U, design.f, model.duration);
@@ -144,8 +155,9 @@ MotionOutcome RunMotion(const DriveParameters& design, const MotionInputs& input
 
 MotionOutcome RunMotion(const DriveParameters& design, const MotionInputs& inputs, ForceSource source,
                         bool keepSeries, const std::atomic<bool>* stop) {
-  if (auto rejected = RejectedInput(design, inputs))
+  if (auto rejected = RejectedInput(design, inputs)) {
     return Failed(MotionOutcome::Kind::InputRejected, *rejected);
+  }
   const ForceTableOutcome made =
       MakeForceTable(design, inputs.stroke, static_cast<int>(inputs.table_points), source, stop);
   if (made.kind == ForceConstants::Kind::Stopped) return Failed(MotionOutcome::Kind::Stopped, "");

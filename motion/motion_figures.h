@@ -92,7 +92,8 @@ std::optional<std::string> RejectedInput(const DriveParameters& design, const Mo
 // Fmin, Fmean, Km, tau_e and T_steady of `design` with `table` (made over inputs.stroke with
 // inputs.table_points, from the same source), after the rules and the inputs have been checked.
 MotionOutcome StrokeFigures(const DriveParameters& design, const MotionInputs& inputs,
-                            const ForceTable& table, ForceSource source);
+                            const ForceTable& table, ForceSource source,
+                            const std::atomic<bool>* stop = nullptr);
 
 // Every figure, and the run (its time series when `keepSeries`): the design starts at rest at dz, the coil
 // without current. Rules and inputs are checked first; nothing is computed for one that is broken. Throws

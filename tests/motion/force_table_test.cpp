@@ -73,6 +73,7 @@ TEST(ForceConstants, NameTheFirstPositionThatFailsAndStopWhenAsked) {
   const std::atomic<bool> stop{true};
   EXPECT_EQ(ForceConstantsAt(DefaultDesign(), z, ForceSource::Rules, &stop).kind,
             ForceConstants::Kind::Stopped);
+  EXPECT_TRUE(ForceConstantAt(DefaultDesign(), 0, ForceSource::Exact, &stop).stopped);
 }
 
 // The spline between the table's 33 points over +-4 mm against the rules computed at the midpoints, where it
