@@ -344,6 +344,30 @@ TEST_F(MotionTest, AmplitudeAndPhaseComeWithAPeriodOfAlternatingSupply) {
   EXPECT_TRUE(Run(Design(1, 100), inputs).figures.z_phase);
 }
 
+// The figures that need no run. Fmin over +-2 mm is the force at the stops, which kelvor-calc prints as
+// 0.008892 N for dz = 2 mm at 1 V; the motor constant F/sqrt(P) = K1/sqrt(R) is the same at any voltage; and
+// on direct voltage the steady temperature solves x (1 + alpha x) = R_th U^2 / R for x = T - 20 C, a
+// quadratic: x = (sqrt(1 + 4 alpha q) - 1) / (2 alpha).
+TEST_F(MotionTest, StrokeFiguresOfTheDefaultDesign) {
+  const MotionInputs inputs;
+  const MotionOutcome one = StrokeFigures(Design(1), inputs, Table(), ForceSource::Rules);
+  const MotionOutcome twelve = StrokeFigures(Design(12), inputs, Table(), ForceSource::Rules);
+  ASSERT_EQ(one.kind, MotionOutcome::Kind::Done) << one.message;
+  ASSERT_EQ(twelve.kind, MotionOutcome::Kind::Done) << twelve.message;
+  EXPECT_TRUE(test::RoundsTo(*one.figures.Fmin, "0.008892"));
+  EXPECT_TRUE(test::RelativelyNear(*twelve.figures.Fmin, 12 * *one.figures.Fmin, 1e-15L));
+  EXPECT_GT(*one.figures.Fmean, *one.figures.Fmin);
+  const DriveResults r = EvaluateDesign(Design(1)).results;
+  EXPECT_TRUE(test::RelativelyNear(*one.figures.Km, r.K1 / std::sqrt(r.R), 1e-15L));
+  EXPECT_TRUE(test::RelativelyNear(*twelve.figures.Km, *one.figures.Km, 1e-15L));
+  EXPECT_TRUE(test::RelativelyNear(*one.figures.tau_e, r.L / r.R, 1e-18L));
+  const long double q = SurfaceThermalResistance(DefaultDesign()) * 144 / r.R;
+  const long double x = (std::sqrt(1 + 4 * 0.00393L * q) - 1) / (2 * 0.00393L);
+  EXPECT_TRUE(test::RelativelyNear(*twelve.figures.T_steady - 20, x, 1e-15L));
+  EXPECT_FALSE(one.figures.t90);  // no run
+  EXPECT_FALSE(one.run);
+}
+
 TEST_F(MotionTest, StopsWhenAsked) {
   const std::atomic<bool> stop{true};
   EXPECT_EQ(RunMotion(Design(12), MotionInputs{}, Table(), ForceSource::Rules, true, &stop).kind,
