@@ -21,9 +21,11 @@
 // The end stops, the release from a stop, the square wave's edges and the waveform's samples are events:
 // located on the dense output with Boost.Math's TOMS 748 root finder, where the solver restarts.
 
+#include <array>
 #include <atomic>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/drive_parameters.h"
@@ -73,6 +75,24 @@ struct MotionSeries {
   std::vector<long double> power;  // W, drawn: u i
   std::vector<long double> T;      // degrees C, the coil
 };
+
+// The series' columns in order, with their names and units, for whatever writes or plots them.
+struct MotionSeriesColumn {
+  std::vector<long double> MotionSeries::*values;
+  std::string_view name;
+  std::string_view unit;
+};
+inline constexpr std::array<MotionSeriesColumn, 9> MotionSeriesColumns = {{
+    {&MotionSeries::t, "t", "s"},
+    {&MotionSeries::z, "z", "m"},
+    {&MotionSeries::v, "v", "m/s"},
+    {&MotionSeries::i, "i", "A"},
+    {&MotionSeries::u, "u", "V"},
+    {&MotionSeries::force, "force", "N"},
+    {&MotionSeries::emf, "emf", "V"},
+    {&MotionSeries::power, "power", "W"},
+    {&MotionSeries::T, "T", "C"},
+}};
 
 // What the run comes to. The stroke runs from the start towards the first stop reached (when none is, towards
 // the side the magnet moved furthest to); a time is absent when the magnet never got so far.

@@ -78,4 +78,14 @@ std::vector<WaveformSample> ReadWaveformFile(const std::string& path) {
   return ParseWaveform(text, path);
 }
 
+void SetWaveform(MotionInputs& inputs, std::string_view text) {
+  if (text == "sine" || text == "square") {
+    inputs.waveform = text == "sine" ? SupplyShape::Sine : SupplyShape::Square;
+    inputs.samples.clear();
+    return;
+  }
+  inputs.samples = ReadWaveformFile(std::string(text));
+  inputs.waveform = SupplyShape::Samples;
+}
+
 }  // namespace kelvor::motion

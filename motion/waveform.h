@@ -26,4 +26,8 @@ std::vector<WaveformSample> ParseWaveform(std::string_view text, std::string_vie
 // ParseWaveform of the file at `path`; a file that cannot be read is a WaveformError too.
 std::vector<WaveformSample> ReadWaveformFile(const std::string& path);
 
+// Sets the supply's shape from its text: "sine" or "square", or else the name of a waveform file, which it
+// reads (write ./sine for a file called sine). Throws WaveformError for a file it cannot use.
+void SetWaveform(MotionInputs& inputs, std::string_view text);
+
 }  // namespace kelvor::motion
