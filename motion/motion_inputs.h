@@ -70,7 +70,7 @@ struct MotionInputRow {
   std::string_view meaning;
 };
 
-inline const std::array<MotionInputRow, 18> MotionInputRows = {{
+inline constexpr std::array<MotionInputRow, 18> MotionInputRows = {{
     {&MotionInputs::stroke, "stroke", "0.002", "m", "the end stops stand at -stroke and +stroke"},
     {&MotionInputs::mass, "mass", "magnet", "kg",
      "moving mass (magnet: the magnet's own, NdFeB 7500 kg/m^3)"},

@@ -2,10 +2,10 @@
 // The actuator in motion: the coil's current, the magnet's travel between its end stops and the coil's
 // temperature over time, from an ODE solver.
 //
-//   electrical   L di/dt = u(t) - R(T) i - k_T(z) v                          (back-EMF k_T v opposes the
-//   drive) mechanical   m dv/dt = k_T(z) i - spring (z - spring_rest) - damping v - load,   dz/dt = v thermal
-//   C_th dT/dt = i^2 R(T) - (T - T_ambient) / R_th                   (only with heating on) with         R(T)
-//   = R (1 + alpha_Cu (T - 20 C)),   k_T(z) = k(z) (1 + alpha_Br (T - 20 C)).
+//   electrical   L di/dt = u(t) - R(T) i - k_T(z) v        (the back-EMF k_T v opposes the drive)
+//   mechanical   m dv/dt = k_T(z) i - spring (z - spring_rest) - damping v - load,   dz/dt = v
+//   thermal      C_th dT/dt = i^2 R(T) - (T - T_ambient) / R_th       (only with heating on)
+//   with         R(T) = R (1 + alpha_Cu (T - 20 C)),   k_T(z) = k(z) (1 + alpha_Br (T - 20 C)).
 //
 // The power k_T v i that the back-EMF takes from the circuit is the power the magnetic force gives the
 // magnet, so the energy drawn, the integral of u i, equals the copper loss, the magnetic energy L i^2 / 2,
