@@ -68,8 +68,8 @@ void ExactNarrowGap(benchmark::State& state) {
   TimeDesign(state, Changed(&DriveParameters::s, 0.0001L));
 }
 // Designs that once ran for minutes. The magnet far from the windings (1 m, 1 km; a nanometre magnet inside
-// the coils, or inside coils of a metre): its multipoles settle the force at once. A coil 1 nm high and a
-// ring of wall 0.5 pm: the quadratures run to the work budget and give no converged reference.
+// the coils, or inside coils of a metre): its multipoles settle the force at once. A coil 1 nm high: the
+// quadratures run to the work budget and give no converged reference. A ring of wall 0.5 pm converges.
 void ExactFarMagnet1m(benchmark::State& state) {
   TimeDesign(state, Changed(&DriveParameters::dz, 1));
 }

@@ -115,9 +115,10 @@ TEST(ReferenceConvergence, AgreesWithAnIndependentFiniteElementSolution) {
 
 // Designs on which the references once ran for minutes without converging. Each now ends within its work
 // budget: converged where the magnet is far from the windings (the multipoles decide, for the magnet 1 m or
-// 1 km away and for the nanometre magnets inside the coils), without a converged reference where the
-// quadratures cannot meet the tolerance (a coil 1 nm high, whose angular integrals peak sharply; a ring of
-// wall 0.5 pm, whose two sheets cancel to 1e-10).
+// 1 km away and for the nanometre magnets inside the coils) and for a ring of wall 0.5 pm (its two sheets
+// cancel to 1e-10, which the field's bracket, formed without the difference of K and E, keeps to every digit:
+// the force is the 10 um ring's scaled by the walls' ratio), without a converged reference where the
+// quadratures cannot meet the tolerance (a coil 1 nm high, whose angular integrals peak sharply).
 TEST(ReferenceWork, EveryDesignEndsWithinItsBudget) {
   using Change = std::pair<long double DriveParameters::*, long double>;
   auto design = [](std::initializer_list<Change> changes) {
@@ -147,7 +148,7 @@ TEST(ReferenceWork, EveryDesignEndsWithinItsBudget) {
        true},
       {"H=1e-9 D=1e-10", design({{&DriveParameters::H, 1e-9L}, {&DriveParameters::D, 1e-10L}}), false},
       {"D1=0.008999999999 D2=0.009",
-       design({{&DriveParameters::D1, 0.008999999999L}, {&DriveParameters::D2, 0.009L}}), false},
+       design({{&DriveParameters::D1, 0.008999999999L}, {&DriveParameters::D2, 0.009L}}), true},
   };
   for (const Case& row : rows) {
     const DriveResults rules = CalculateDrive(row.design);

@@ -79,4 +79,10 @@ std::string Scientific(long double value, int significantDigits) {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult AbsolutelyNear(long double actual, long double expected, long double tolerance) {
+  if (std::fabs(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Show(actual) << " is not within " << Show(tolerance) << " of "
+                                       << Show(expected) << " (off by " << Show(actual - expected) << ")";
+}
+
 }  // namespace kelvor::test
