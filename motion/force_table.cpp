@@ -60,25 +60,39 @@ ForceConstant ForceConstantAt(const DriveParameters& design, long double z, Forc
 }
 
 ForceConstants ForceConstantsAt(const DriveParameters& design, std::span<const long double> positions,
-                                ForceSource source, const std::atomic<bool>* stop) {
+                                ForceSource source, const std::atomic<bool>* stop,
+                                const ForEachPosition& forEach) {
+  const std::size_t count = positions.size();
+  std::vector<ForceConstant> points(count, ForceConstant{0, std::nullopt, true});  // none done yet
+  std::atomic<std::size_t> firstFault{count};
+  const std::function<void(std::size_t)> body = [&](std::size_t j) {
+    if (j > firstFault.load() || (stop != nullptr && stop->load(std::memory_order_relaxed))) return;
+    points[j] = ForceConstantAt(design, positions[j], source, stop);
+    if (!points[j].fault) return;
+    for (std::size_t first = firstFault.load(); j < first && !firstFault.compare_exchange_weak(first, j);) {
+    }
+  };
+  if (forEach) {
+    forEach(count, body);
+  } else {
+    for (std::size_t j = 0; j < count; ++j) body(j);
+  }
+
   ForceConstants table;
-  table.k.reserve(positions.size());
-  for (const long double z : positions) {
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+  table.k.reserve(count);
+  for (std::size_t j = 0; j < count; ++j) {
+    if (points[j].stopped) {
       table.kind = ForceConstants::Kind::Stopped;
+      table.k.clear();
       return table;
     }
-    const ForceConstant point = ForceConstantAt(design, z, source, stop);
-    if (point.stopped) {
-      table.kind = ForceConstants::Kind::Stopped;
-      return table;
-    }
-    if (point.fault) {
+    if (points[j].fault) {
       table.kind = ForceConstants::Kind::Failed;
-      table.message = "k at z = " + FormatResult(z, '.') + " m: " + *point.fault;
+      table.message = "k at z = " + FormatResult(positions[j], '.') + " m: " + *points[j].fault;
+      table.k.clear();
       return table;
     }
-    table.k.push_back(point.k);
+    table.k.push_back(points[j].k);
   }
   return table;
 }
@@ -169,9 +183,10 @@ long double ForceTable::Mean() const {
 }
 
 ForceTableOutcome MakeForceTable(const DriveParameters& design, long double stroke, int points,
-                                 ForceSource source, const std::atomic<bool>* stop) {
+                                 ForceSource source, const std::atomic<bool>* stop,
+                                 const ForEachPosition& forEach) {
   const std::vector<long double> z = TablePositions(stroke, points);
-  ForceConstants constants = ForceConstantsAt(design, z, source, stop);
+  ForceConstants constants = ForceConstantsAt(design, z, source, stop, forEach);
   ForceTableOutcome outcome;
   outcome.kind = constants.kind;
   outcome.message = std::move(constants.message);

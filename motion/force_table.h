@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <boost/math/interpolators/cardinal_cubic_b_spline.hpp>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,10 +53,18 @@ struct ForceConstants {
   std::string message;         // when failed: the first position's fault, with its z
 };
 
-// ForceConstantAt at each of `positions` in turn; stops before the next position once `stop` is set. The
-// positions are independent of each other: a caller may as well spread them over threads.
+// Calls body(j) once for every j from 0 to count - 1, in any order and on any threads (each in the
+// calculation's floating-point mode), and returns when every call has returned. Empty: one after another on
+// the calling thread. This library starts no threads; a caller that has them passes them in here.
+using ForEachPosition =
+    std::function<void(std::size_t count, const std::function<void(std::size_t j)>& body)>;
+
+// ForceConstantAt at each of `positions`, each once, by `forEach`. No position is begun once `stop` is set,
+// nor one after a position that failed. The outcome is the same however the positions are spread: the first
+// position in order that failed or was not done decides it (Failed with its fault, or Stopped).
 ForceConstants ForceConstantsAt(const DriveParameters& design, std::span<const long double> positions,
-                                ForceSource source, const std::atomic<bool>* stop = nullptr);
+                                ForceSource source, const std::atomic<bool>* stop = nullptr,
+                                const ForEachPosition& forEach = {});
 
 // k(z) between -stroke and +stroke: the cubic B-spline through the table's values (Boost.Math's
 // cardinal_cubic_b_spline), twice continuously differentiable, its end slopes estimated from the table to
@@ -103,6 +113,7 @@ struct ForceTableOutcome {
   std::string message;              // when failed
 };
 ForceTableOutcome MakeForceTable(const DriveParameters& design, long double stroke, int points,
-                                 ForceSource source, const std::atomic<bool>* stop = nullptr);
+                                 ForceSource source, const std::atomic<bool>* stop = nullptr,
+                                 const ForEachPosition& forEach = {});
 
 }  // namespace kelvor::motion

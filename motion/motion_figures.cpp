@@ -13,11 +13,17 @@
 
 namespace kelvor::motion {
 
-std::optional<long double> FigureNamed(const MotionFigures& figures, std::string_view name) {
+const MotionFigureRow* FigureRowNamed(std::string_view name) {
   for (const MotionFigureRow& row : MotionFigureRows) {
-    if (row.name == name) return figures.*row.field;
+    if (row.name == name) return &row;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<long double> FigureNamed(const MotionFigures& figures, std::string_view name) {
+  const MotionFigureRow* row = FigureRowNamed(name);
+  if (row == nullptr) return std::nullopt;
+  return figures.*row->field;
 }
 
 long double SteadyCoilTemperature(const OperatingValues& op, long double U, long double ambient,
@@ -43,9 +49,12 @@ long double SteadyCoilTemperature(const OperatingValues& op, long double U, long
   return (bracket.first + bracket.second) / 2;
 }
 
-std::optional<std::string> RejectedInput(const DriveParameters& design, const MotionInputs& inputs) {
+std::optional<std::string> RejectedInput(const DriveParameters& design, const MotionInputs& inputs,
+                                         bool run) {
   if (const auto rule = ValidateParameters(design)) return std::string(*rule);
-  if (const auto rule = ValidateMotionInputs(inputs, design)) return std::string(*rule);
+  DriveParameters start = design;
+  if (!run) start.dz = 0;  // between the stops of any stroke that passes
+  if (const auto rule = ValidateMotionInputs(inputs, start)) return std::string(*rule);
   return std::nullopt;
 }
 
@@ -53,9 +62,15 @@ namespace {
 
 // The operating point of the design, or the fault or unconverged reference that stopped it.
 std::optional<std::string> OperatingValuesOf(const DriveParameters& design, ForceSource source,
-                                             OperatingValues& op, const std::atomic<bool>* stop) {
-  const DesignOutcome outcome = EvaluateDesign(design);
-  if (outcome.kind != DesignOutcome::Kind::Calculated) return std::string(outcome.message);
+                                             OperatingValues& op, const std::atomic<bool>* stop,
+                                             const DriveResults* rules) {
+  DesignOutcome outcome;
+  if (rules != nullptr) {
+    outcome.results = *rules;
+  } else {
+    outcome = EvaluateDesign(design);
+    if (outcome.kind != DesignOutcome::Kind::Calculated) return std::string(outcome.message);
+  }
   const DriveResults& r = outcome.results;
   op = {r.R, r.L, r.I, r.P, r.F, TwoPiApprox * design.f};
   if (source == ForceSource::Exact) {
@@ -94,42 +109,51 @@ void CheckTableFits(const MotionInputs& inputs, const ForceTable& table) {
   }
 }
 
-void FillStrokeFigures(const DriveParameters& design, const MotionInputs& inputs, const ForceTable& table,
-                       const OperatingValues& op, MotionFigures& figures) {
-  figures.Fmin = op.I * table.Minimum();
-  figures.Fmean = op.I * table.Mean();
+void FillOperatingFigures(const DriveParameters& design, const MotionInputs& inputs,
+                          const OperatingValues& op, MotionFigures& figures) {
   figures.Km = op.F / std::sqrt(op.P);
   figures.tau_e = op.L / op.R;
   const long double Rth = inputs.R_th.value_or(SurfaceThermalResistance(design));
   figures.T_steady = SteadyCoilTemperature(op, design.U, inputs.T_ambient, Rth, inputs.alpha_Cu);
 }
 
-// What StrokeFigures and RunMotion both begin with: the checks, the operating point `op` and the figures it
-// and the table give.
-MotionOutcome Begin(const DriveParameters& design, const MotionInputs& inputs, const ForceTable& table,
-                    ForceSource source, const std::atomic<bool>* stop, OperatingValues& op) {
-  if (auto rejected = RejectedInput(design, inputs)) {
+// What every figure begins with: the checks, the operating point `op` and the figures it gives, and with a
+// table those it gives: Fmin and Fmean.
+MotionOutcome Begin(const DriveParameters& design, const MotionInputs& inputs, bool run,
+                    const ForceTable* table, ForceSource source, const std::atomic<bool>* stop,
+                    OperatingValues& op, const DriveResults* rules = nullptr) {
+  if (auto rejected = RejectedInput(design, inputs, run)) {
     return Failed(MotionOutcome::Kind::InputRejected, *rejected);
   }
-  CheckTableFits(inputs, table);
-  if (auto fault = OperatingValuesOf(design, source, op, stop)) return FailedOrStopped(*fault);
+  if (table != nullptr) CheckTableFits(inputs, *table);
+  if (auto fault = OperatingValuesOf(design, source, op, stop, rules)) return FailedOrStopped(*fault);
   MotionOutcome outcome;
-  FillStrokeFigures(design, inputs, table, op, outcome.figures);
+  FillOperatingFigures(design, inputs, op, outcome.figures);
+  if (table != nullptr) {
+    outcome.figures.Fmin = op.I * table->Minimum();
+    outcome.figures.Fmean = op.I * table->Mean();
+  }
   return outcome;
 }
 
 }  // namespace
 
+MotionOutcome OperatingFigures(const DriveParameters& design, const MotionInputs& inputs, ForceSource source,
+                               const std::atomic<bool>* stop, const DriveResults* rules) {
+  OperatingValues op;
+  return Begin(design, inputs, false, nullptr, source, stop, op, rules);
+}
+
 MotionOutcome StrokeFigures(const DriveParameters& design, const MotionInputs& inputs,
                             const ForceTable& table, ForceSource source, const std::atomic<bool>* stop) {
   OperatingValues op;
-  return Begin(design, inputs, table, source, stop, op);
+  return Begin(design, inputs, false, &table, source, stop, op);
 }
 
 MotionOutcome RunMotion(const DriveParameters& design, const MotionInputs& inputs, const ForceTable& table,
                         ForceSource source, bool keepSeries, const std::atomic<bool>* stop) {
   OperatingValues op;
-  MotionOutcome outcome = Begin(design, inputs, table, source, stop, op);
+  MotionOutcome outcome = Begin(design, inputs, true, &table, source, stop, op);
   if (outcome.kind != MotionOutcome::Kind::Done) return outcome;
 
   const MotionModel model = ResolveModel(design, inputs, op.R, op.L);

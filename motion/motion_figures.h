@@ -34,31 +34,42 @@ struct MotionFigures {
   std::optional<long double> z_phase;                // degrees
 };
 
+// What a figure needs computed: the design's operating point alone (and the thermal inputs), the
+// force-constant table over the stroke as well, or a run of the motion as well.
+enum class FigureNeed { OperatingPoint, Table, Run };
+
 struct MotionFigureRow {
   std::optional<long double> MotionFigures::*field;
   std::string_view name;
   std::string_view unit;
   std::string_view meaning;
-  bool needsRun;  // false: the table and the operating point give it
+  FigureNeed need;
 };
 
 inline constexpr std::array<MotionFigureRow, 15> MotionFigureRows = {{
-    {&MotionFigures::Fmin, "Fmin", "N", "smallest force over +-stroke at the operating current", false},
-    {&MotionFigures::Fmean, "Fmean", "N", "mean force over +-stroke at the operating current", false},
-    {&MotionFigures::Km, "Km", "N/sqrt(W)", "motor constant F/sqrt(P)", false},
-    {&MotionFigures::tau_e, "tau_e", "s", "electrical time constant L/R", false},
-    {&MotionFigures::T_steady, "T_steady", "C", "steady coil temperature at the operating point", false},
-    {&MotionFigures::t10, "t10", "s", "time to 10 % of the stroke", true},
-    {&MotionFigures::t50, "t50", "s", "time to 50 % of the stroke", true},
-    {&MotionFigures::t90, "t90", "s", "time to 90 % of the stroke", true},
-    {&MotionFigures::t_stop, "t_stop", "s", "time to the stop", true},
-    {&MotionFigures::i_peak, "i_peak", "A", "peak current", true},
-    {&MotionFigures::F_peak, "F_peak", "N", "peak magnetic force", true},
-    {&MotionFigures::E_stroke, "E_stroke", "J", "energy drawn until the stop", true},
-    {&MotionFigures::T_final, "T_final", "C", "coil temperature at the end", true},
-    {&MotionFigures::z_amplitude, "z_amplitude", "m", "steady amplitude of z's fundamental under AC", true},
-    {&MotionFigures::z_phase, "z_phase", "degrees", "its phase against the supply's sine", true},
+    {&MotionFigures::Fmin, "Fmin", "N", "smallest force over +-stroke at the operating current",
+     FigureNeed::Table},
+    {&MotionFigures::Fmean, "Fmean", "N", "mean force over +-stroke at the operating current",
+     FigureNeed::Table},
+    {&MotionFigures::Km, "Km", "N/sqrt(W)", "motor constant F/sqrt(P)", FigureNeed::OperatingPoint},
+    {&MotionFigures::tau_e, "tau_e", "s", "electrical time constant L/R", FigureNeed::OperatingPoint},
+    {&MotionFigures::T_steady, "T_steady", "C", "steady coil temperature at the operating point",
+     FigureNeed::OperatingPoint},
+    {&MotionFigures::t10, "t10", "s", "time to 10 % of the stroke", FigureNeed::Run},
+    {&MotionFigures::t50, "t50", "s", "time to 50 % of the stroke", FigureNeed::Run},
+    {&MotionFigures::t90, "t90", "s", "time to 90 % of the stroke", FigureNeed::Run},
+    {&MotionFigures::t_stop, "t_stop", "s", "time to the stop", FigureNeed::Run},
+    {&MotionFigures::i_peak, "i_peak", "A", "peak current", FigureNeed::Run},
+    {&MotionFigures::F_peak, "F_peak", "N", "peak magnetic force", FigureNeed::Run},
+    {&MotionFigures::E_stroke, "E_stroke", "J", "energy drawn until the stop", FigureNeed::Run},
+    {&MotionFigures::T_final, "T_final", "C", "coil temperature at the end", FigureNeed::Run},
+    {&MotionFigures::z_amplitude, "z_amplitude", "m", "steady amplitude of z's fundamental under AC",
+     FigureNeed::Run},
+    {&MotionFigures::z_phase, "z_phase", "degrees", "its phase against the supply's sine", FigureNeed::Run},
 }};
+
+// The row of the figure called `name`; null when there is none.
+const MotionFigureRow* FigureRowNamed(std::string_view name);
 
 // The figure called `name`, or nothing when there is no such figure or it has no value.
 std::optional<long double> FigureNamed(const MotionFigures& figures, std::string_view name);
@@ -86,11 +97,18 @@ struct MotionOutcome {
 };
 
 // Checks the design's rules, then the motion inputs, and returns the first broken one's message; nothing when
-// all hold.
-std::optional<std::string> RejectedInput(const DriveParameters& design, const MotionInputs& inputs);
+// all hold. Without `run` the magnet's start is no matter: dz need not lie between the stops.
+std::optional<std::string> RejectedInput(const DriveParameters& design, const MotionInputs& inputs,
+                                         bool run = true);
 
-// Fmin, Fmean, Km, tau_e and T_steady of `design` with `table` (made over inputs.stroke with
-// inputs.table_points, from the same source), after the rules and the inputs have been checked.
+// Km, tau_e and T_steady of `design`, which need neither the table nor a run, after the rules and the inputs
+// (but for the magnet's start) have been checked. `rules`, when given, are the design's results as
+// EvaluateDesign gave them, which are then not calculated again.
+MotionOutcome OperatingFigures(const DriveParameters& design, const MotionInputs& inputs, ForceSource source,
+                               const std::atomic<bool>* stop = nullptr, const DriveResults* rules = nullptr);
+
+// Those and Fmin and Fmean, from `table` (made over inputs.stroke with inputs.table_points, from the same
+// source). Throws std::invalid_argument when `table` was made for another stroke or number of points.
 MotionOutcome StrokeFigures(const DriveParameters& design, const MotionInputs& inputs,
                             const ForceTable& table, ForceSource source,
                             const std::atomic<bool>* stop = nullptr);

@@ -2,6 +2,7 @@
 
 #include <boost/math/constants/constants.hpp>
 #include <cmath>
+#include <variant>
 
 namespace kelvor::motion {
 
@@ -20,6 +21,17 @@ long double ResistanceFactor(const MotionInputs& in, long double T) {
 }
 
 }  // namespace
+
+const MotionInputRow* MotionInputRowNamed(std::string_view name) {
+  for (const MotionInputRow& row : MotionInputRows) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+void SetMotionInput(MotionInputs& inputs, const MotionInputRow& row, long double value) {
+  std::visit([&](auto field) { inputs.*field = value; }, row.field);
+}
 
 std::optional<std::string_view> ValidateMotionInputs(const MotionInputs& in, const DriveParameters& design) {
   // The order is fixed: the first broken rule is the one shown.

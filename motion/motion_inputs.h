@@ -94,6 +94,21 @@ inline constexpr std::array<MotionInputRow, 18> MotionInputRows = {{
     {&MotionInputs::alpha_Br, "alpha_Br", "-0.0012", "1/K", "temperature coefficient of the remanence"},
 }};
 
+// The row of the input called `name`; null when there is none.
+const MotionInputRow* MotionInputRowNamed(std::string_view name);
+
+// Sets the input of `row` in `inputs` to `value`.
+void SetMotionInput(MotionInputs& inputs, const MotionInputRow& row, long double value);
+
+// The input that is not a number: the supply's shape, as SetWaveform (motion/waveform.h) reads its text.
+struct MotionTextInputRow {
+  std::string_view name;
+  std::string_view defaultText;
+  std::string_view meaning;
+};
+inline constexpr MotionTextInputRow WaveformInputRow = {
+    "waveform", "sine", "the supply's shape: sine, square, or a CSV file of time (s), volts (V)"};
+
 // Checks the inputs, with the design that the magnet's start (dz) comes from, in a fixed order; returns the
 // first broken rule's message, or nothing when all hold. Nothing is computed for inputs that break one.
 std::optional<std::string_view> ValidateMotionInputs(const MotionInputs& inputs,
