@@ -9,6 +9,7 @@
 #include "design/numeric_text.h"
 #include "study/search.h"
 #include "study/sweep.h"
+#include "study/threads.h"
 
 namespace kelvor::study {
 namespace {
@@ -17,26 +18,63 @@ namespace {
 // the answer's texts stay readable.
 constexpr int ValueDigits = 15;
 
-// How far a result is past its limit, in units of the limit (or absolutely for a limit of 0).
-double Violation(const ResultLimit& limit, const DriveResults& results) {
-  const long double past = limit.relation == Relation::AtMost ? results.*limit.field - limit.value
-                                                              : limit.value - results.*limit.field;
+// How far a result is past its limit, in units of the limit (or absolutely for a limit of 0); a figure
+// without a value is past it by the whole limit.
+double Violation(const ResultLimit& limit, const DriveResults& results,
+                 const motion::MotionFigures* figures) {
+  const std::optional<long double> value = ResultValue(limit.field, limit.figure, results, figures);
+  if (!value) return 1;
+  const long double past = limit.relation == Relation::AtMost ? *value - limit.value : limit.value - *value;
   const long double scale = limit.value != 0 ? std::fabs(limit.value) : 1;
   const long double share = past / scale;
   const long double largest = 1e300L;
   return static_cast<double>(std::fmax(-largest, std::fmin(largest, share)));
 }
 
-DriveParameters DesignAt(const Problem& problem, std::span<const double> shares) {
-  DriveParameters p = problem.base;
+// The design at `shares` of the varied inputs' ranges, and its motion inputs.
+struct TrialDesign {
+  DriveParameters parameters;
+  motion::MotionInputs motionInputs;
+};
+
+TrialDesign DesignAt(const Problem& problem, std::span<const double> shares) {
+  TrialDesign design{problem.base, problem.motion ? problem.motion->inputs : motion::MotionInputs{}};
   for (std::size_t v = 0; v < problem.varied.size(); ++v) {
-    p.*problem.varied[v].field = ValueAt(problem.varied[v], shares[v]).value;
+    const VariedInput& input = problem.varied[v];
+    const long double value = ValueAt(input, shares[v]).value;
+    if (input.motionInput != nullptr) {
+      motion::SetMotionInput(design.motionInputs, *input.motionInput, value);
+    } else {
+      design.parameters.*input.field = value;
+    }
   }
-  return p;
+  return design;
 }
 
-// A text as one shell word: as it is when it holds only characters a shell leaves alone, otherwise in single
-// quotes with each single quote written '\''.
+// A design's outcome and, with the problem's motion, its figures.
+struct Evaluated {
+  DesignOutcome outcome;
+  std::optional<motion::MotionOutcome> motion;
+
+  // A design with results (and figures) to speak of.
+  bool Usable() const {
+    return outcome.kind == DesignOutcome::Kind::Calculated &&
+           (!motion || motion->kind == motion::MotionOutcome::Kind::Done);
+  }
+  const motion::MotionFigures* Figures() const { return motion ? &motion->figures : nullptr; }
+};
+
+Evaluated EvaluateTrial(const Problem& problem, const TrialDesign& design, const RunControl& control) {
+  Evaluated evaluated{Evaluate(problem.evaluate, design.parameters), std::nullopt};
+  if (problem.motion && evaluated.outcome.kind == DesignOutcome::Kind::Calculated) {
+    evaluated.motion = FiguresOf(*problem.motion, design.parameters, evaluated.outcome, design.motionInputs,
+                                 control.stop, JobsOf(control));
+  }
+  return evaluated;
+}
+
+}  // namespace
+
 std::string ShellWord(std::string_view text) {
   const bool plain = !text.empty() && std::ranges::all_of(text, [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -47,8 +85,6 @@ std::string ShellWord(std::string_view text) {
   for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return word + "'";
 }
-
-}  // namespace
 
 NamedValue ValueAt(const VariedInput& input, double share) {
   if (!(share > 0)) return {input.lo, input.loText};
@@ -66,16 +102,27 @@ NamedValue ValueAt(const VariedInput& input, double share) {
 }
 
 std::string AnswerArguments(std::span<const std::optional<std::string>> givenTexts, const Problem& problem,
-                            const OptimiseAnswer& answer) {
+                            const OptimiseAnswer& answer,
+                            std::span<const std::optional<std::string>> motionTexts) {
   std::string arguments;
+  const auto append = [&](std::string_view name, const std::optional<std::string>& text) {
+    if (text)
+      arguments.append(arguments.empty() ? "" : " ").append(ShellWord(std::string(name) + "=" + *text));
+  };
   for (std::size_t i = 0; i < FormInputs.size(); ++i) {
     std::optional<std::string> text = i < givenTexts.size() ? givenTexts[i] : std::nullopt;
     for (std::size_t v = 0; v < problem.varied.size(); ++v) {
-      if (problem.varied[v].field == FormInputs[i].field) text = answer.texts[v];
+      if (problem.varied[v].motionInput == nullptr && problem.varied[v].field == FormInputs[i].field)
+        text = answer.texts[v];
     }
-    if (text)
-      arguments.append(arguments.empty() ? "" : " ")
-          .append(ShellWord(std::string(FormInputs[i].name) + "=" + *text));
+    append(FormInputs[i].name, text);
+  }
+  for (std::size_t i = 0; i < motion::MotionInputRows.size(); ++i) {
+    std::optional<std::string> text = i < motionTexts.size() ? motionTexts[i] : std::nullopt;
+    for (std::size_t v = 0; v < problem.varied.size(); ++v) {
+      if (problem.varied[v].motionInput == &motion::MotionInputRows[i]) text = answer.texts[v];
+    }
+    append(motion::MotionInputRows[i].name, text);
   }
   return arguments;
 }
@@ -85,9 +132,10 @@ std::uint64_t MostEvaluations(std::size_t variedInputs) {
   return budget.globalTrials + budget.starts * budget.localTrials + 1;
 }
 
-bool ResultLimit::HoldsFor(const DriveResults& results) const {
-  const long double result = results.*field;
-  return relation == Relation::AtMost ? result <= value : result >= value;
+bool ResultLimit::HoldsFor(const DriveResults& results, const motion::MotionFigures* figures) const {
+  const std::optional<long double> result = ResultValue(field, figure, results, figures);
+  if (!result) return false;
+  return relation == Relation::AtMost ? *result <= value : *result >= value;
 }
 
 OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
@@ -95,15 +143,18 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
   const bool maximize = problem.goal == Goal::Maximize;
   const TrialFunction trial = [&](std::span<const double> shares) {
     Trial t;
-    const DesignOutcome outcome = Evaluate(problem.evaluate, DesignAt(problem, shares));
-    if (outcome.kind != DesignOutcome::Kind::Calculated) return t;
+    const Evaluated evaluated = EvaluateTrial(problem, DesignAt(problem, shares), control);
+    if (!evaluated.Usable()) return t;
+    const DriveResults& results = evaluated.outcome.results;
+    const std::optional<long double> value =
+        ResultValue(problem.objective, problem.objectiveFigure, results, evaluated.Figures());
+    if (!value) return t;
     t.usable = true;
-    const long double value = outcome.results.*problem.objective;
-    t.cost = maximize ? -value : value;
+    t.cost = maximize ? -*value : *value;
     t.feasible = true;
     for (const ResultLimit& limit : problem.limits) {
-      t.violations.push_back(Violation(limit, outcome.results));
-      t.feasible = t.feasible && limit.HoldsFor(outcome.results);
+      t.violations.push_back(Violation(limit, results, evaluated.Figures()));
+      t.feasible = t.feasible && limit.HoldsFor(results, evaluated.Figures());
     }
     return t;
   };
@@ -116,11 +167,15 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
   if (!search.found) return answer;
 
   // The best design once more, for its results: the same design gives the same results.
-  answer.parameters = DesignAt(problem, search.best);
-  const DesignOutcome outcome = Evaluate(problem.evaluate, answer.parameters);
+  const TrialDesign best = DesignAt(problem, search.best);
+  answer.parameters = best.parameters;
+  answer.motionInputs = best.motionInputs;
+  Evaluated evaluated = EvaluateTrial(problem, best, control);
   ++answer.evaluations;
-  answer.found = outcome.kind == DesignOutcome::Kind::Calculated;
-  answer.results = outcome.results;
+  answer.found = evaluated.Usable();
+  answer.results = evaluated.outcome.results;
+  answer.motion = std::move(evaluated.motion);
+  if (answer.motion && answer.motion->kind == motion::MotionOutcome::Kind::Stopped) answer.stopped = true;
   for (std::size_t v = 0; v < problem.varied.size(); ++v) {
     const NamedValue named = ValueAt(problem.varied[v], search.best[v]);
     const std::string shortest = ShortestText(named.value);

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "calc/drive_parameters.h"
+#include "motion/motion_figures.h"
+#include "motion/motion_inputs.h"
 #include "study/control.h"
+#include "study/design_figures.h"
 #include "study/evaluator.h"
 
 namespace kelvor::study {
@@ -23,22 +26,26 @@ enum class Relation { AtMost, AtLeast };  // <=, >=
 
 // An input the search varies, and its bounds: LO below HI.
 struct VariedInput {
-  long double DriveParameters::*field = nullptr;
+  long double DriveParameters::*field = nullptr;  // the design's input varied, or
   std::string_view name;
   long double lo = 0;
   long double hi = 0;
   std::string loText;  // the texts as given, which read to lo and hi
   std::string hiText;
+  const motion::MotionInputRow* motionInput = nullptr;  // the motion's input varied, where not null
 };
 
-// A limit on a result.
+// A limit on a result: one of the eight, or a figure of the motion.
 struct ResultLimit {
-  long double DriveResults::*field = nullptr;
+  long double DriveResults::*field = nullptr;  // the result limited, or
   std::string_view name;
   Relation relation = Relation::AtMost;
   long double value = 0;
+  const motion::MotionFigureRow* figure = nullptr;  // the figure limited, where not null
 
-  bool HoldsFor(const DriveResults& results) const;
+  // Whether it holds for a design with these results and, for a figure, these figures of the motion: never
+  // for a figure that has no value (a time the magnet never reached).
+  bool HoldsFor(const DriveResults& results, const motion::MotionFigures* figures = nullptr) const;
 };
 
 struct Problem {
@@ -48,6 +55,11 @@ struct Problem {
   long double DriveResults::*objective = &DriveResults::F;
   std::vector<ResultLimit> limits;
   Evaluator evaluate;  // empty: EvaluateDesign
+  // The objective when it is a figure of the motion (not null), and the motion's plan, which every problem
+  // with a figure among its objective and limits needs, of their need or more. A design whose motion is
+  // rejected or fails, or whose objective has no value, is infeasible.
+  const motion::MotionFigureRow* objectiveFigure = nullptr;
+  std::optional<MotionPlan> motion;
 };
 
 // A varied input's value at `share` of its range, as a text and the value that text reads to: LO's and HI's
@@ -66,6 +78,9 @@ struct OptimiseAnswer {
   std::vector<std::string> texts;  // for each varied input, the shortest text that reads back to its value
   std::uint64_t evaluations = 0;   // the designs evaluated
   bool stopped = false;            // a stop ended the search early
+  // With the problem's motion: the best design's motion inputs and its figures.
+  motion::MotionInputs motionInputs;
+  std::optional<motion::MotionOutcome> motion;
 };
 
 // Searches the ranges of `problem.varied` (the other inputs fixed at `problem.base`) for the feasible design
@@ -80,8 +95,15 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
 // `givenTexts` names (one per input, in FormInputs' order) with their texts and the varied ones with the
 // answer's, in the window's order, each one shell word (in single quotes where a shell would read it
 // otherwise), separated by blanks.
+// `motionTexts`, one per row of motion::MotionInputRows, name the motion's inputs given; they follow the
+// design's, in the rows' order, with the varied ones' texts the answer's.
 std::string AnswerArguments(std::span<const std::optional<std::string>> givenTexts, const Problem& problem,
-                            const OptimiseAnswer& answer);
+                            const OptimiseAnswer& answer,
+                            std::span<const std::optional<std::string>> motionTexts = {});
+
+// A text as one shell word: as it is when it holds only characters a shell leaves alone, otherwise in single
+// quotes with each single quote written '\''.
+std::string ShellWord(std::string_view text);
 
 // The most designs Optimise evaluates for `variedInputs` inputs.
 std::uint64_t MostEvaluations(std::size_t variedInputs);

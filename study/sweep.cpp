@@ -104,7 +104,17 @@ std::uint64_t GridSize(std::span<const SweepAxis> axes) {
 
 DriveParameters AtPoint(DriveParameters base, std::span<const SweepAxis> axes,
                         std::span<const long double> point) {
-  for (std::size_t a = 0; a < axes.size(); ++a) base.*axes[a].field = point[a];
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    if (axes[a].motionInput == nullptr) base.*axes[a].field = point[a];
+  }
+  return base;
+}
+
+motion::MotionInputs MotionInputsAt(motion::MotionInputs base, std::span<const SweepAxis> axes,
+                                    std::span<const long double> point) {
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    if (axes[a].motionInput != nullptr) motion::SetMotionInput(base, *axes[a].motionInput, point[a]);
+  }
   return base;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/drive_parameters.h"
+#include "motion/motion_inputs.h"
 
 namespace kelvor::study {
 
@@ -35,13 +36,14 @@ long double LogPoint(long double from, long double to, std::size_t i, std::size_
 
 // A swept input and its points, read.
 struct SweepAxis {
-  long double DriveParameters::*field = nullptr;
+  long double DriveParameters::*field = nullptr;  // the design's input swept, or
   std::string_view name;
   Spacing spacing = Spacing::Linear;
-  long double from = 0;             // Linear, Log
-  long double to = 0;               // Linear, Log
-  std::size_t count = 1;            // the number of points
-  std::vector<long double> values;  // List
+  long double from = 0;                                 // Linear, Log
+  long double to = 0;                                   // Linear, Log
+  std::size_t count = 1;                                // the number of points
+  std::vector<long double> values;                      // List
+  const motion::MotionInputRow* motionInput = nullptr;  // the motion's input swept, where not null
 
   long double Point(std::size_t j) const;
 };
@@ -52,9 +54,12 @@ std::uint64_t GridSize(std::span<const SweepAxis> axes);
 // Point `index` of the grid, the first axis varying slowest: each axis's value, in the axes' order.
 std::vector<long double> GridPoint(std::span<const SweepAxis> axes, std::uint64_t index);
 
-// `base` with each axis's input set to its value in `point` (as GridPoint gives it).
+// `base` with each axis's input set to its value in `point` (as GridPoint gives it): the design's inputs, and
+// the motion's.
 DriveParameters AtPoint(DriveParameters base, std::span<const SweepAxis> axes,
                         std::span<const long double> point);
+motion::MotionInputs MotionInputsAt(motion::MotionInputs base, std::span<const SweepAxis> axes,
+                                    std::span<const long double> point);
 
 // The points [begin, end) of part `part` (from 1) of `parts` contiguous parts of `total` points: the parts
 // follow one another, cover every point once, and differ in size by one at most.

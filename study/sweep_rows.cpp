@@ -4,7 +4,8 @@
 
 namespace kelvor::study {
 
-std::optional<SweepRow> ComputeRow(const SweepPlan& plan, std::uint64_t index, const StopToken& stop) {
+std::optional<SweepRow> ComputeRow(const SweepPlan& plan, std::uint64_t index, const StopToken& stop,
+                                   unsigned tableJobs) {
   SweepRow row;
   row.index = index;
   row.point = GridPoint(plan.axes, index);
@@ -13,6 +14,11 @@ std::optional<SweepRow> ComputeRow(const SweepPlan& plan, std::uint64_t index, c
   if (plan.exact) {
     row.reference = ExactReference(p, row.outcome, stop);
     if (row.reference && row.reference->stopped) return std::nullopt;
+  }
+  if (plan.motion && row.outcome.kind == DesignOutcome::Kind::Calculated) {
+    const motion::MotionInputs inputs = MotionInputsAt(plan.motion->inputs, plan.axes, row.point);
+    row.motion = FiguresOf(*plan.motion, p, row.outcome, inputs, stop, tableJobs);
+    if (row.motion->kind == motion::MotionOutcome::Kind::Stopped) return std::nullopt;
   }
   return row;
 }

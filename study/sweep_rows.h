@@ -14,6 +14,7 @@
 #include "design/evaluate_design.h"
 #include "reference/exact_design.h"
 #include "study/control.h"
+#include "study/design_figures.h"
 #include "study/evaluator.h"
 #include "study/stream.h"
 #include "study/sweep.h"
@@ -22,11 +23,12 @@
 namespace kelvor::study {
 
 struct SweepPlan {
-  DriveParameters base;         // the inputs not swept
-  std::vector<SweepAxis> axes;  // the swept inputs, the first varying slowest
-  PointRange points;            // the grid's points to compute: {0, GridSize(axes)}, or a ShardRange
-  bool exact = false;           // add each calculated point's converged reference
-  Evaluator evaluate;           // empty: EvaluateDesign
+  DriveParameters base;              // the inputs not swept
+  std::vector<SweepAxis> axes;       // the swept inputs, the first varying slowest
+  PointRange points;                 // the grid's points to compute: {0, GridSize(axes)}, or a ShardRange
+  bool exact = false;                // add each calculated point's converged reference
+  Evaluator evaluate;                // empty: EvaluateDesign
+  std::optional<MotionPlan> motion;  // add each calculated point's figures of the motion
 };
 
 struct SweepRow {
@@ -34,17 +36,22 @@ struct SweepRow {
   std::vector<long double> point;  // the swept inputs' values, in the axes' order
   DesignOutcome outcome;           // the results, or the rule or the fault that stopped the point
   std::optional<reference::DesignReference> reference;  // with `exact`, for a point the rules calculated
+  std::optional<motion::MotionOutcome> motion;          // with `motion`, for a point the rules calculated
 };
 
-// Point `index` of the plan's grid, evaluated; nothing when `stop` was requested while its reference was
-// being computed, so that no row is ever handed on half done.
-std::optional<SweepRow> ComputeRow(const SweepPlan& plan, std::uint64_t index, const StopToken& stop = {});
+// Point `index` of the plan's grid, evaluated; nothing when `stop` was requested while its reference or its
+// figures of the motion were being computed, so that no row is ever handed on half done. A force-constant
+// table the row needs and no other has made is made on up to `tableJobs` threads.
+std::optional<SweepRow> ComputeRow(const SweepPlan& plan, std::uint64_t index, const StopToken& stop = {},
+                                   unsigned tableJobs = 1);
 
 // Computes the plan's points on `control.jobs` threads and hands them to `take` in order, as StreamInOrder
 // does, each first made into the front end's own form by `prepare` on the thread that computed it. When a
 // stop is requested the rows under way are finished (a reference under way ends early, and its row is
-// dropped), the rows done in order are handed on, and the rest dropped. Returns the number of rows handed on;
-// throws what `prepare`, `take` or `caughtUp` throws, once every thread has ended.
+// dropped), the rows done in order are handed on, and the rest dropped. A force-constant table is made on
+// every thread of the run when no other is made at the moment (a sweep that keeps the table, such as one of
+// the mass, makes it so once before its first row), and shares them with those that are. Returns the number
+// of rows handed on; throws what `prepare`, `take` or `caughtUp` throws, once every thread has ended.
 template <typename Prepared>
 std::uint64_t RunSweep(const SweepPlan& plan, const RunControl& control,
                        const std::function<Prepared(SweepRow&& row)>& prepare,
@@ -53,7 +60,7 @@ std::uint64_t RunSweep(const SweepPlan& plan, const RunControl& control,
   return StreamInOrder<Prepared>(
       plan.points.end - plan.points.begin, JobsOf(control),
       [&](std::uint64_t i) -> std::optional<Prepared> {
-        std::optional<SweepRow> row = ComputeRow(plan, plan.points.begin + i, control.stop);
+        std::optional<SweepRow> row = ComputeRow(plan, plan.points.begin + i, control.stop, JobsOf(control));
         if (!row) return std::nullopt;
         return prepare(std::move(*row));
       },
