@@ -5,15 +5,18 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <utility>
+#include <variant>
 
 #include "design/numeric_text.h"
+#include "motion/waveform.h"
 
 namespace kelvor::cli {
 namespace {
 
 // The options whose value may follow them as the next argument.
-constexpr std::string_view OptionsWithValues[] = {"--jobs",     "--sweep", "--shard", "--maximize",
-                                                  "--minimize", "--vary",  "--limit"};
+constexpr std::string_view OptionsWithValues[] = {"--jobs", "--sweep", "--shard", "--maximize", "--minimize",
+                                                  "--vary", "--limit", "--trace", "--figures"};
 
 std::string Quoted(std::string_view text) {
   std::string quoted;
@@ -28,19 +31,50 @@ std::string NamesOf(std::span<const Row> rows) {
   return names;
 }
 
-std::size_t InputPlace(std::string_view name) {
-  for (std::size_t i = 0; i < FormInputs.size(); ++i) {
-    if (FormInputs[i].name == name) return i;
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
   }
-  throw UsageError("unknown input " + Quoted(name) + "; the inputs are " + NamesOf<FormInput>(FormInputs));
+}
+
+std::size_t InputPlace(std::string_view name) {
+  for (std::size_t i = 0; i < InputPlaces; ++i) {
+    if (InputName(i) == name) return i;
+  }
+  throw UsageError("unknown input " + Quoted(name) + "; the inputs are " + NamesOf<FormInput>(FormInputs) +
+                   ", and the motion's " + NamesOf<motion::MotionInputRow>(motion::MotionInputRows) + " " +
+                   std::string(motion::WaveformInputRow.name));
+}
+
+std::string FigureNames() {
+  return NamesOf<motion::MotionFigureRow>(motion::MotionFigureRows);
 }
 
 std::size_t ResultPlace(std::string_view name) {
-  for (std::size_t i = 0; i < FormResults.size(); ++i) {
-    if (FormResults[i].name == name) return i;
+  for (std::size_t i = 0; i < FigurePlace + motion::MotionFigureRows.size(); ++i) {
+    if (ResultName(i) == name) return i;
   }
   throw UsageError("unknown result " + Quoted(name) + "; the results are " +
-                   NamesOf<FormResult>(FormResults));
+                   NamesOf<FormResult>(FormResults) + ", and the motion's figures " + FigureNames());
+}
+
+// FIGURE,FIGURE,...: their places in MotionFigureRows.
+std::vector<std::size_t> ReadFigures(std::string_view text) {
+  std::vector<std::size_t> places;
+  for (const std::string_view name : Split(text, ',')) {
+    const motion::MotionFigureRow* row = motion::FigureRowNamed(name);
+    if (row == nullptr)
+      throw UsageError("unknown figure " + Quoted(name) + "; the figures are " + FigureNames());
+    const auto place = static_cast<std::size_t>(row - motion::MotionFigureRows.data());
+    if (std::ranges::find(places, place) != places.end())
+      throw UsageError("--figures lists " + Quoted(name) + " twice");
+    places.push_back(place);
+  }
+  return places;
 }
 
 // A plain whole number from 1 to `largest`: digits only, no sign, no blanks.
@@ -54,14 +88,13 @@ std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t la
   return value;
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
+// The place of an input that is a number, to be `use`d: swept or varied.
+std::size_t NumericInputPlace(std::string_view name, std::string_view use) {
+  const std::size_t place = InputPlace(name);
+  if (place == WaveformPlace) {
+    throw UsageError("the supply's shape " + Quoted(name) + " is a text: it cannot be " + std::string(use));
   }
+  return place;
 }
 
 // NAME=FROM:TO:COUNT, NAME=FROM:TO:COUNT:log or NAME=V1,V2,...
@@ -76,7 +109,7 @@ SweepRequest ReadSweepRequest(std::string_view text) {
                      Quoted(text));
   }
   SweepRequest request;
-  request.input = InputPlace(text.substr(0, equals));
+  request.input = NumericInputPlace(text.substr(0, equals), "swept");
   if (isList) {
     request.spacing = study::Spacing::List;
     for (std::string_view valueText : Split(value, ',')) request.valueTexts.emplace_back(valueText);
@@ -119,7 +152,8 @@ VaryRequest ReadVaryRequest(std::string_view text) {
   if (equals == 0 || equals == std::string_view::npos || bounds.size() != 2) {
     throw UsageError("--vary takes NAME=LO:HI, not " + Quoted(text));
   }
-  return {InputPlace(text.substr(0, equals)), std::string(bounds[0]), std::string(bounds[1])};
+  return {NumericInputPlace(text.substr(0, equals), "varied"), std::string(bounds[0]),
+          std::string(bounds[1])};
 }
 
 // RESULT<=VALUE or RESULT>=VALUE
@@ -142,9 +176,20 @@ unsigned ReadJobs(std::string_view text) {
   return static_cast<unsigned>(*jobs);
 }
 
+// The text NAME=TEXT gave the input at `place`.
+const std::optional<std::string>& TextOf(const CommandLine& commandLine, std::size_t place) {
+  if (place < MotionInputPlace) return commandLine.texts[place];
+  if (place < WaveformPlace) return commandLine.motionTexts[place - MotionInputPlace];
+  return commandLine.waveform;
+}
+
+std::optional<std::string>& TextOf(CommandLine& commandLine, std::size_t place) {
+  return const_cast<std::optional<std::string>&>(TextOf(std::as_const(commandLine), place));
+}
+
 // What the command line already does with an input, if anything: "given a text", "swept", "varied".
 std::optional<std::string_view> UseOf(const CommandLine& commandLine, std::size_t input) {
-  if (commandLine.texts[input]) return "given a text";
+  if (TextOf(commandLine, input)) return "given a text";
   for (const SweepRequest& sweep : commandLine.sweeps) {
     if (sweep.input == input) return "swept";
   }
@@ -158,7 +203,7 @@ std::optional<std::string_view> UseOf(const CommandLine& commandLine, std::size_
 void CheckUnused(const CommandLine& commandLine, std::size_t input, std::string_view use) {
   const std::optional<std::string_view> earlier = UseOf(commandLine, input);
   if (!earlier) return;
-  const std::string name = Quoted(FormInputs[input].name);
+  const std::string name = Quoted(InputName(input));
   if (*earlier == use) {
     throw UsageError("input " + name + " is " + std::string(use == "given a text" ? "given" : use) +
                      " twice");
@@ -185,6 +230,19 @@ void CheckCombination(const CommandLine& c) {
   if (!c.objective && !c.varied.empty()) throw UsageError("--vary needs --maximize or --minimize");
   if (!c.objective && !c.limits.empty()) throw UsageError("--limit needs --maximize or --minimize");
   if (c.objective && c.varied.empty()) throw UsageError("--maximize and --minimize need at least one --vary");
+  if (!c.UsesMotion()) {
+    for (std::size_t place = MotionInputPlace; place < InputPlaces; ++place) {
+      if (UseOf(c, place)) {
+        throw UsageError(
+            "input " + Quoted(InputName(place)) +
+            " is the motion's: it needs --motion, --figures, or a figure as the goal or a limit");
+      }
+    }
+  }
+  if (c.trace && !c.motion) throw UsageError("--trace needs --motion");
+  if (c.trace && (!c.sweeps.empty() || c.objective)) {
+    throw UsageError("--trace writes the time series of one run: not with --sweep, --maximize or --minimize");
+  }
 }
 
 }  // namespace
@@ -240,6 +298,15 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       commandLine.varied.push_back(std::move(request));
     } else if (const auto limit = optionValue("--limit")) {
       commandLine.limits.push_back(ReadLimitRequest(*limit));
+    } else if (argument == "--motion") {
+      commandLine.motion = true;
+    } else if (const auto trace = optionValue("--trace")) {
+      if (commandLine.trace) throw UsageError("--trace is given twice");
+      if (trace->empty()) throw UsageError("--trace needs a file's name");
+      commandLine.trace = std::string(*trace);
+    } else if (const auto figures = optionValue("--figures")) {
+      if (!commandLine.figures.empty()) throw UsageError("--figures is given twice");
+      commandLine.figures = ReadFigures(*figures);
     } else if (argument.starts_with("-")) {
       throw UsageError("unknown option " + Quoted(argument));
     } else {
@@ -249,7 +316,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       }
       const std::size_t input = InputPlace(argument.substr(0, equals));
       CheckUnused(commandLine, input, "given a text");
-      commandLine.texts[input] = std::string(argument.substr(equals + 1));
+      TextOf(commandLine, input) = std::string(argument.substr(equals + 1));
     }
   }
   CheckCombination(commandLine);
@@ -264,21 +331,58 @@ bool NamesOption(std::span<const std::string_view> arguments, std::string_view o
   return false;
 }
 
+std::string_view InputName(std::size_t place) {
+  if (place < MotionInputPlace) return FormInputs[place].name;
+  if (place < WaveformPlace) return motion::MotionInputRows[place - MotionInputPlace].name;
+  return motion::WaveformInputRow.name;
+}
+
+std::string_view ResultName(std::size_t place) {
+  return place < FigurePlace ? FormResults[place].name : motion::MotionFigureRows[place - FigurePlace].name;
+}
+
+const motion::MotionFigureRow* FigureAt(std::size_t place) {
+  return place < FigurePlace ? nullptr : &motion::MotionFigureRows[place - FigurePlace];
+}
+
+bool CommandLine::UsesMotion() const {
+  return motion || !figures.empty() || (objective && objective->result >= FigurePlace) ||
+         std::ranges::any_of(limits, [](const LimitRequest& limit) { return limit.result >= FigurePlace; });
+}
+
 Design ReadDesign(const CommandLine& commandLine) {
   Design design;
   design.sweep.resize(commandLine.sweeps.size());
   design.varied.resize(commandLine.varied.size());
-  for (std::size_t i = 0; i < FormInputs.size(); ++i) {
-    const FormInput& input = FormInputs[i];
-    long double& value = design.parameters.*input.field;
-    const std::optional<std::string>& text = commandLine.texts[i];
-    value = ParseNumber(text ? std::string_view(*text) : input.defaultText, '.');
+  // Each number in its place: its text or default, then the ends of its sweep or its range.
+  for (std::size_t place = 0; place < WaveformPlace; ++place) {
+    const bool ofMotion = place >= MotionInputPlace;
+    const std::string_view name = InputName(place);
+    long double DriveParameters::*const field = ofMotion ? nullptr : FormInputs[place].field;
+    const motion::MotionInputRow* const row =
+        ofMotion ? &motion::MotionInputRows[place - MotionInputPlace] : nullptr;
+    const auto set = [&](long double value) {
+      if (ofMotion) {
+        motion::SetMotionInput(design.motion, *row, value);
+      } else {
+        design.parameters.*field = value;
+      }
+    };
+    const std::optional<std::string>& text = TextOf(commandLine, place);
+    if (!ofMotion) {
+      set(ParseNumber(text ? std::string_view(*text) : FormInputs[place].defaultText, '.'));
+    } else if (text &&
+               !(std::holds_alternative<std::optional<long double> motion::MotionInputs::*>(row->field) &&
+                 *text == row->defaultText)) {
+      set(ParseNumber(*text, '.'));  // the default word of an input the design fills in leaves it so
+    }
     for (std::size_t s = 0; s < commandLine.sweeps.size(); ++s) {
       const SweepRequest& request = commandLine.sweeps[s];
-      if (request.input != i) continue;
+      if (request.input != place) continue;
       study::SweepAxis& axis = design.sweep[s];
-      axis.field = input.field;
-      axis.name = input.name;
+      axis.field = field;
+      axis.motionInput = row;
+      axis.name = name;
       axis.spacing = request.spacing;
       axis.count = request.count;
       if (request.spacing == study::Spacing::List) {
@@ -290,31 +394,51 @@ Design ReadDesign(const CommandLine& commandLine) {
       }
       if (request.spacing == study::Spacing::Log &&
           (axis.from == 0 || axis.to == 0 || std::signbit(axis.from) != std::signbit(axis.to))) {
-        throw UsageError("a log sweep of " + Quoted(input.name) +
-                         " needs FROM and TO of one sign, neither 0");
+        throw UsageError("a log sweep of " + Quoted(name) + " needs FROM and TO of one sign, neither 0");
       }
-      value = axis.Point(0);
+      set(axis.Point(0));
     }
     for (std::size_t v = 0; v < commandLine.varied.size(); ++v) {
       const VaryRequest& request = commandLine.varied[v];
-      if (request.input != i) continue;
+      if (request.input != place) continue;
       study::VariedInput& varied = design.varied[v];
-      varied = {
-          input.field,    input.name,    ParseNumber(request.loText, '.'), ParseNumber(request.hiText, '.'),
-          request.loText, request.hiText};
+      varied = {field,
+                name,
+                ParseNumber(request.loText, '.'),
+                ParseNumber(request.hiText, '.'),
+                request.loText,
+                request.hiText,
+                row};
       if (!(varied.lo < varied.hi)) {
-        throw UsageError("--vary " + std::string(input.name) + " needs LO below HI, not " +
+        throw UsageError("--vary " + std::string(name) + " needs LO below HI, not " +
                          Quoted(request.loText + ":" + request.hiText));
       }
-      value = varied.lo;
+      set(varied.lo);
     }
   }
+  if (commandLine.waveform) motion::SetWaveform(design.motion, *commandLine.waveform);
   for (const LimitRequest& request : commandLine.limits) {
-    const FormResult& result = FormResults[request.result];
-    design.limits.push_back(
-        {result.field, result.name, request.relation, ParseNumber(request.valueText, '.')});
+    const motion::MotionFigureRow* figure = FigureAt(request.result);
+    design.limits.push_back({figure == nullptr ? FormResults[request.result].field : nullptr,
+                             ResultName(request.result), request.relation,
+                             ParseNumber(request.valueText, '.'), figure});
   }
   return design;
+}
+
+std::vector<const motion::MotionFigureRow*> AskedFigures(const CommandLine& commandLine) {
+  std::vector<bool> asked(motion::MotionFigureRows.size(), commandLine.motion && commandLine.figures.empty());
+  for (const std::size_t figure : commandLine.figures) asked[figure] = true;
+  if (commandLine.objective && commandLine.objective->result >= FigurePlace)
+    asked[commandLine.objective->result - FigurePlace] = true;
+  for (const LimitRequest& limit : commandLine.limits) {
+    if (limit.result >= FigurePlace) asked[limit.result - FigurePlace] = true;
+  }
+  std::vector<const motion::MotionFigureRow*> figures;
+  for (std::size_t f = 0; f < asked.size(); ++f) {
+    if (asked[f]) figures.push_back(&motion::MotionFigureRows[f]);
+  }
+  return figures;
 }
 
 std::string PadRight(std::string_view text, std::size_t width) {
@@ -342,6 +466,28 @@ std::string HelpText() {
   help += " (turns, resistance, inductance, current, power, force,\n";
   help += "force per ampere, force per watt).\n";
 
+  help += "\nMotion inputs (NAME, default, unit, meaning; SI units, temperatures in C):\n";
+  for (const motion::MotionInputRow& input : motion::MotionInputRows) {
+    help.append("  ").append(PadRight(input.name, 14)).append(PadRight(input.defaultText, 15));
+    help.append(PadRight(input.unit.empty() ? "-" : input.unit, 7)).append(input.meaning).append("\n");
+  }
+  const motion::MotionTextInputRow& waveform = motion::WaveformInputRow;
+  help.append("  ").append(PadRight(waveform.name, 14)).append(PadRight(waveform.defaultText, 15));
+  help.append(PadRight("-", 7)).append(waveform.meaning).append("\n");
+  help += "\nFigures of the motion (NAME, unit, meaning):\n";
+  for (const motion::MotionFigureRow& figure : motion::MotionFigureRows) {
+    help.append("  ").append(PadRight(figure.name, 14)).append(PadRight(figure.unit, 11));
+    help.append(figure.meaning).append("\n");
+  }
+  help +=
+      "\nThe figures are asked for by --motion (all), by --figures, or as RESULT of --maximize, --minimize\n";
+  help +=
+      "and --limit; the motion's inputs may be named, swept and varied only then. Fmin and Fmean cost a\n";
+  help += "force-constant table: table_points calculations of the design, made once for every design with\n";
+  help +=
+      "the same magnet, coils and wire (a sweep of U, f, dz or a motion input reuses it); t10 ... z_phase\n";
+  help += "a run of the motion as well (a few milliseconds); Km, tau_e and T_steady neither.\n";
+
   const std::string mostPoints = std::to_string(MaxSweepPoints);
   const std::string mostJobs = std::to_string(MaxJobs);
   help += "\nOptions:\n";
@@ -351,7 +497,8 @@ std::string HelpText() {
       {"--sweep NAME=V1,V2,...", "the points V1, V2, ... as given"},
       {"", "several --sweep: every combination, the first varying slowest; prints CSV,"},
       {"", "a column per swept input, then the results and the status of the row:"},
-      {"", "ok, or what stopped it"},
+      {"", "ok, or what stopped it; with figures, a column for each and the motion's"},
+      {"", "status (motion_status) after them"},
       {"--shard K/N", "only the K-th of N contiguous parts of the points; the header only"},
       {"", "with K = 1, so the parts' outputs joined in order are the whole run's"},
       {"--maximize RESULT", "search the --vary ranges for the design with the largest RESULT"},
@@ -359,10 +506,19 @@ std::string HelpText() {
       {"--vary NAME=LO:HI",
        "an input the search varies, from LO to HI (1 to " + std::to_string(MaxVariedInputs) + " inputs)"},
       {"--limit RESULT<=VALUE", "a design is only feasible when RESULT <= VALUE (or >=); repeatable"},
-      {"--csv", "the results as one CSV line under a header line"},
+      {"--motion", "the design in motion from rest at dz, the coil without current: its"},
+      {"", "figures, and the energy drawn and how much of it the solver left"},
+      {"", "unaccounted for; with --sweep or a search, every figure of every design"},
+      {"--trace FILE", "with --motion: the run's time series as CSV into FILE"},
+      {"--figures FIGURE,...", "these figures too: after one design's results, as a sweep's columns,"},
+      {"", "after the best design's results (in the order of the list above)"},
+      {"--csv", "the results as one CSV line under a header line; with --motion, the run's"},
+      {"", "time series (t,z,v,i,u,force,emf,power,T) in place of its figures"},
       {"--full", "the results with 21 significant digits instead of four"},
       {"--exact", "also L, I, P, F, K1 and K2 converged to 1e-6, and the rules' relative"},
-      {"", "difference from each (CSV and sweeps: columns L_exact, L_diff, ... K2_diff)"},
+      {"", "difference from each (CSV and sweeps: columns L_exact, L_diff, ... K2_diff);"},
+      {"", "the motion's force constants and operating point from them too (not in a"},
+      {"", "search, whose designs are compared by the rules)"},
       {"--jobs N",
        "threads for a sweep or a search (1 to " + mostJobs + "; default: one per CPU it may use)"},
       {"--quiet", "no progress line on a terminal's standard error"},
@@ -385,6 +541,20 @@ std::string HelpText() {
   help += "design as NAME=TEXT arguments that reproduce it exactly, its results, and the number of designs\n";
   help += "evaluated; the same answer for any --jobs.\n";
   help +=
+      "\nMotion: k(z), the force per ampere with the magnet at z, is tabulated at table_points positions\n";
+  help += "over +-stroke (on every thread) and interpolated by a cubic spline; L di/dt = u - R(T) i - k v,\n";
+  help += "m dv/dt = k i - spring (z - spring_rest) - damping v - load, end stops at +-stroke, and with\n";
+  help += "heating C_th dT/dt = i^2 R(T) - (T - T_ambient) / R_th, solved by Dormand-Prince 5(4) in 80-bit\n";
+  help +=
+      "extended precision to the relative tolerance. The supply is the design's U and f: a sine of RMS U\n";
+  help += "(f = 0: a step of U volts), a square wave of +-U, or the waveform file's volts drawn straight\n";
+  help +=
+      "between its samples. The times t10, t50 and t90 are those of 10, 50 and 90 % of the way from dz to\n";
+  help +=
+      "the stop first reached; z_amplitude and z_phase need a sine or square supply and a run of at least\n";
+  help += "one period. A figure without a value (a stop never reached) is none, an empty cell, and in a\n";
+  help += "search makes the design infeasible.\n";
+  help +=
       "\nProgress (done, rate, time left) is shown on standard error when it is a terminal; when standard\n";
   help += "output is the same terminal, the line is erased before rows are written and drawn again after\n";
   help += "them. Rows are written as soon as no further row is ready. Ctrl+C or SIGTERM stops a run within\n";
@@ -392,10 +562,13 @@ std::string HelpText() {
       "about half a second, even while the output waits on a reader: the rows written so far stay whole,\n";
   help += "and nothing is written half.\n";
   help += "\nExit status: 0 calculated (a sweep also when some of its points were not); 1 a broken rule;\n";
-  help += "2 a text that is not a number, or a usage error; 3 a floating-point fault; 4 no feasible design\n";
-  help += "found; 5 the output could not be written (a full disk, a closed pipe): kelvor-calc stops at the\n";
-  help += "first failed write; 6 an error inside kelvor-calc, such as running out of memory; 130 stopped\n";
-  help += "by Ctrl+C or SIGTERM.\n";
+  help += "2 a text that is not a number, a broken motion input or waveform file, or a usage error; 3 a\n";
+  help +=
+      "floating-point fault; 4 no feasible design found; 5 the output could not be written (a full disk,\n";
+  help +=
+      "a closed pipe): kelvor-calc stops at the first failed write; 6 an error inside kelvor-calc, such\n";
+  help += "as running out of memory; 7 the motion could not be followed (the solver could not hold its\n";
+  help += "tolerance, a force constant faulted or did not converge); 130 stopped by Ctrl+C or SIGTERM.\n";
   return help;
 }
 

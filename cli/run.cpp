@@ -7,9 +7,12 @@
 
 #include "calc/fault_check.h"
 #include "cli/exact_columns.h"
+#include "cli/figure_columns.h"
+#include "cli/motion_mode.h"
 #include "cli/options.h"
 #include "cli/report.h"
 #include "design/numeric_text.h"
+#include "motion/waveform.h"
 #include "study/exact_results.h"
 #include "study/optimise.h"
 #include "study/sweep_rows.h"
@@ -21,18 +24,34 @@ study::RunControl ControlOf(const CommandLine& commandLine, const Output& output
   return {commandLine.jobs.value_or(0), output.Stop()};
 }
 
-// A row of a sweep as CSV: the point, the results and the status, and with --exact the references' cells.
-std::string RowText(const study::SweepRow& row, Notation notation, bool exact) {
+// A row of a sweep as CSV: the point, the results and the status, with --exact the references' cells, and
+// with figures theirs and the motion's status.
+std::string RowText(const study::SweepRow& row, Notation notation, bool exact, FigureList figures) {
   std::string text = SweepRowText(row.point, row.outcome, notation);
-  if (!exact) return text;
-  return BeforeLineEnd(std::move(text), ExactCells(row.outcome.results, row.reference, notation));
+  if (exact) text = BeforeLineEnd(std::move(text), ExactCells(row.outcome.results, row.reference, notation));
+  if (!figures.empty())
+    text = BeforeLineEnd(std::move(text), FigureCells(row.motion, figures, notation, true));
+  return text;
+}
+
+// The motion's inputs broken for every design: the message, and the status of a usage error.
+std::optional<int> MotionInputsBroken(const Design& design, const CommandLine& commandLine, Output& output) {
+  if (!commandLine.UsesMotion()) return std::nullopt;
+  const std::optional<std::string> rejected = RejectedMotionInput(design, commandLine);
+  if (!rejected) return std::nullopt;
+  output.Error("kelvor-calc: " + *rejected + "\n");
+  return ExitBadText;
 }
 
 int Sweep(const Design& design, const CommandLine& commandLine, Notation notation, Output& output) {
+  if (const auto status = MotionInputsBroken(design, commandLine, output)) return *status;
   study::SweepPlan plan;
   plan.base = design.parameters;
   plan.axes = design.sweep;
   plan.exact = commandLine.exact;
+  plan.motion = MotionPlanOf(design, commandLine);
+  const std::vector<const motion::MotionFigureRow*> figures =
+      plan.motion ? AskedFigures(commandLine) : std::vector<const motion::MotionFigureRow*>{};
   const std::uint64_t total = study::GridSize(plan.axes);
   plan.points = commandLine.shard
                     ? study::ShardRange(total, commandLine.shard->part, commandLine.shard->parts)
@@ -41,7 +60,9 @@ int Sweep(const Design& design, const CommandLine& commandLine, Notation notatio
   if (!commandLine.shard || commandLine.shard->part == 1) {
     std::vector<std::string_view> names;
     for (const study::SweepAxis& axis : design.sweep) names.push_back(axis.name);
-    output.Write(BeforeLineEnd(SweepHeader(names), commandLine.exact ? ExactHeaderCells() : ""));
+    output.Write(
+        BeforeLineEnd(SweepHeader(names), (commandLine.exact ? ExactHeaderCells() : "") +
+                                              (figures.empty() ? "" : FigureHeaderCells(figures, true))));
   }
 
   // Rows become text on the threads that computed them; they are written as soon as no further row is
@@ -49,7 +70,7 @@ int Sweep(const Design& design, const CommandLine& commandLine, Notation notatio
   output.StartProgress(count, "points", commandLine.quiet);
   study::RunSweep<std::string>(
       plan, ControlOf(commandLine, output),
-      [&](study::SweepRow&& row) { return RowText(row, notation, commandLine.exact); },
+      [&](study::SweepRow&& row) { return RowText(row, notation, commandLine.exact, figures); },
       [&](std::span<std::string> rows, std::uint64_t handedOn) {
         output.WriteRows(rows);
         output.Progress(handedOn);
@@ -70,12 +91,16 @@ std::string Results(const DriveResults& results, const CommandLine& commandLine,
 }
 
 int Optimize(const Design& design, const CommandLine& commandLine, Notation notation, Output& output) {
+  if (const auto status = MotionInputsBroken(design, commandLine, output)) return *status;
   study::Problem problem;
   problem.base = design.parameters;
   problem.varied = design.varied;
   problem.goal = commandLine.objective->goal;
-  problem.objective = FormResults[commandLine.objective->result].field;
+  problem.objectiveFigure = FigureAt(commandLine.objective->result);
+  if (problem.objectiveFigure == nullptr)
+    problem.objective = FormResults[commandLine.objective->result].field;
   problem.limits = design.limits;
+  problem.motion = MotionPlanOf(design, commandLine);
   output.StartProgress(study::MostEvaluations(design.varied.size()), "designs", commandLine.quiet);
   const study::OptimiseAnswer answer =
       study::Optimise(problem, ControlOf(commandLine, output),
@@ -89,7 +114,11 @@ int Optimize(const Design& design, const CommandLine& commandLine, Notation nota
     return answer.stopped ? ExitStopped : ExitNoFeasibleDesign;
   }
 
-  const std::string arguments = study::AnswerArguments(commandLine.texts, problem, answer);
+  std::string arguments = study::AnswerArguments(commandLine.texts, problem, answer, commandLine.motionTexts);
+  if (commandLine.waveform) {
+    arguments.append(" ").append(
+        study::ShellWord(std::string(motion::WaveformInputRow.name) + "=" + *commandLine.waveform));
+  }
   std::string results = Results(answer.results, commandLine, notation);
   bool stopped = answer.stopped;
   if (commandLine.exact) {
@@ -99,6 +128,10 @@ int Optimize(const Design& design, const CommandLine& commandLine, Notation nota
         study::ExactReference(answer.parameters, outcome, output.Stop());
     results = WithExactResults(results, answer.results, *exact, commandLine.csv, notation);
     stopped = stopped || exact->stopped;
+  }
+  if (answer.motion) {
+    results =
+        WithFigures(results, answer.motion->figures, AskedFigures(commandLine), commandLine.csv, notation);
   }
   output.Write(arguments + "\n" + results + "designs evaluated: " + evaluated + "\n");
   if (stopped) {
@@ -121,11 +154,18 @@ int Calculate(const Design& design, const CommandLine& commandLine, Notation not
     case DesignOutcome::Kind::Calculated:
       break;
   }
+  if (const auto status = MotionInputsBroken(design, commandLine, output)) return *status;
   std::string text = Results(outcome.results, commandLine, notation);
   if (commandLine.exact) {
     const std::optional<reference::DesignReference> exact =
         study::ExactReference(design.parameters, outcome, output.Stop());
     text = WithExactResults(text, outcome.results, *exact, commandLine.csv, notation);
+  }
+  if (const std::optional<study::MotionPlan> plan = MotionPlanOf(design, commandLine)) {
+    const motion::MotionOutcome figures = study::FiguresOf(*plan, design.parameters, outcome, design.motion,
+                                                           output.Stop(), commandLine.jobs.value_or(0));
+    if (figures.kind != motion::MotionOutcome::Kind::Done) return MotionNotDone(figures, output);
+    text = WithFigures(text, figures.figures, AskedFigures(commandLine), commandLine.csv, notation);
   }
   // A stop before the results are written leaves nothing half-written: nothing at all.
   if (output.Stop().Requested()) {
@@ -151,12 +191,16 @@ int Run(std::span<const std::string_view> arguments, Output& output) {
     const Notation notation = commandLine.full ? Notation::Full : Notation::Rounded;
     if (!design.sweep.empty()) return Sweep(design, commandLine, notation, output);
     if (commandLine.objective) return Optimize(design, commandLine, notation, output);
+    if (commandLine.motion) return MotionMode(design, commandLine, notation, output);
     return Calculate(design, commandLine, notation, output);
   } catch (const UsageError& error) {
     output.Error("kelvor-calc: " + std::string(error.what()) + "\n" + std::string(UsageLine) + "\n");
     return ExitBadText;
   } catch (const ConversionError& error) {
     output.Error(std::string(error.what()) + ".\n");
+    return ExitBadText;
+  } catch (const motion::WaveformError& error) {
+    output.Error("kelvor-calc: " + std::string(error.what()) + "\n");
     return ExitBadText;
   } catch (const FloatingPointError& error) {  // a sweep point that cannot be formed
     output.Error(std::string(error.what()) + ".\n");

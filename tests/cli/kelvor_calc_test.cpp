@@ -20,6 +20,15 @@
 namespace kelvor {
 namespace {
 
+// What the message of an unknown input or result lists.
+const std::string TheInputs =
+    "the inputs are D1 D2 h Br dz R1 R2 H s D Lambda f U, and the motion's stroke mass spring spring_rest "
+    "damping load restitution duration sample_step tolerance table_points heating T_ambient T_start R_th "
+    "C_th alpha_Cu alpha_Br waveform";
+const std::string TheResults =
+    "the results are N R L I P F K1 K2, and the motion's figures Fmin Fmean Km tau_e T_steady t10 t50 t90 "
+    "t_stop i_peak F_peak E_stroke T_final z_amplitude z_phase";
+
 test::ProgramRun KelvorCalc(const std::vector<std::string>& arguments,
                             const std::vector<std::string>& environment = {}) {
   return test::RunProgram(KELVOR_CALC_PATH, arguments, environment);
@@ -46,6 +55,7 @@ const char* const ExpectedUsageLine =
     "usage: kelvor-calc [NAME=TEXT ...] [--sweep NAME=FROM:TO:COUNT[:log] | --sweep NAME=V1,V2,... ...]\n"
     "                   [--shard K/N] [--maximize|--minimize RESULT --vary NAME=LO:HI ... [--limit "
     "RESULT<=VALUE ...]]\n"
+    "                   [--motion [--trace FILE]] [--figures FIGURE,...]\n"
     "                   [--csv] [--full] [--exact] [--jobs N] [--quiet] [--help] [--version]\n";
 
 TEST(KelvorCalc, TheDefaultDesignPlainAndAsCsv) {
@@ -126,8 +136,7 @@ TEST(KelvorCalc, ErrorsGiveTheWindowsTextsAndTheirExitStatus) {
       // The optimiser's usage: checked before anything is computed.
       {{"--maximize", "F", "--vary", "H=0.001:0.03", "--limit", "Force<=1"},
        2,
-       std::string("kelvor-calc: unknown result 'Force'; the results are N R L I P F K1 K2\n") +
-           ExpectedUsageLine},
+       std::string("kelvor-calc: unknown result 'Force'; ") + TheResults + "\n" + ExpectedUsageLine},
       {{"--maximize", "F", "--vary", "H=0.03:0.001"},
        2,
        std::string("kelvor-calc: --vary H needs LO below HI, not '0.03:0.001'\n") + ExpectedUsageLine},
@@ -153,8 +162,7 @@ TEST(KelvorCalc, ErrorsGiveTheWindowsTextsAndTheirExitStatus) {
            ExpectedUsageLine},
       {{"--csv", "X=1"},
        2,
-       std::string("kelvor-calc: unknown input 'X'; the inputs are D1 D2 h Br dz R1 R2 H s D Lambda f U\n") +
-           ExpectedUsageLine},
+       std::string("kelvor-calc: unknown input 'X'; ") + TheInputs + "\n" + ExpectedUsageLine},
   };
   for (const auto& row : rows) {
     const test::ProgramRun run = KelvorCalc(row.arguments);

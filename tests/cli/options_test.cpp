@@ -13,6 +13,15 @@
 namespace kelvor::cli {
 namespace {
 
+// What the message of an unknown input or result lists.
+const std::string TheInputs =
+    "the inputs are D1 D2 h Br dz R1 R2 H s D Lambda f U, and the motion's stroke mass spring spring_rest "
+    "damping load restitution duration sample_step tolerance table_points heating T_ambient T_start R_th "
+    "C_th alpha_Cu alpha_Br waveform";
+const std::string TheResults =
+    "the results are N R L I P F K1 K2, and the motion's figures Fmin Fmean Km tau_e T_steady t10 t50 t90 "
+    "t_stop i_peak F_peak E_stroke T_final z_amplitude z_phase";
+
 CommandLine Parse(std::vector<std::string_view> arguments) {
   return ParseCommandLine(arguments);
 }
@@ -88,13 +97,13 @@ TEST(CommandLine, TakesOptionsInAnyOrderAndEitherValueForm) {
 TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
   const struct {
     std::vector<std::string_view> arguments;
-    const char* message;
+    std::string message;
   } rows[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-5"}, "unknown option '-5'"},
       {{"D1"}, "'D1' is not NAME=TEXT"},
       {{"=0.1"}, "'=0.1' is not NAME=TEXT"},
-      {{"d1=0.1"}, "unknown input 'd1'; the inputs are D1 D2 h Br dz R1 R2 H s D Lambda f U"},
+      {{"d1=0.1"}, "unknown input 'd1'; " + TheInputs},
       {{"D1=0.1", "U=2", "D1=0.2"}, "input 'D1' is given twice"},
       {{"--sweep", "dz=0:1"},
        "--sweep takes NAME=FROM:TO:COUNT, NAME=FROM:TO:COUNT:log or NAME=V1,V2,..., not 'dz=0:1'"},
@@ -104,7 +113,7 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
        "--sweep takes NAME=FROM:TO:COUNT, NAME=FROM:TO:COUNT:log or NAME=V1,V2,..., not 'dz='"},
       {{"--sweep", "0:1:2"},
        "--sweep takes NAME=FROM:TO:COUNT, NAME=FROM:TO:COUNT:log or NAME=V1,V2,..., not '0:1:2'"},
-      {{"--sweep", "Q=0:1:2"}, "unknown input 'Q'; the inputs are D1 D2 h Br dz R1 R2 H s D Lambda f U"},
+      {{"--sweep", "Q=0:1:2"}, "unknown input 'Q'; " + TheInputs},
       {{"--sweep", "dz=0:1:0"}, "the sweep's COUNT must be a whole number from 1 to 1000000, not '0'"},
       {{"--sweep", "dz=0:1:+3"}, "the sweep's COUNT must be a whole number from 1 to 1000000, not '+3'"},
       {{"--sweep", "dz=0:1:2.5"}, "the sweep's COUNT must be a whole number from 1 to 1000000, not '2.5'"},
@@ -123,9 +132,8 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
       {{"--shard", "3"}, "--shard takes K/N, whole numbers with K from 1 to N, not '3'"},
       {{"--shard", "1/2"}, "--shard splits a sweep's points: give --sweep"},
       // The optimiser.
-      {{"--maximize", "F", "--limit", "Q<=1", "--vary", "H=0:1"},
-       "unknown result 'Q'; the results are N R L I P F K1 K2"},
-      {{"--maximize", "f", "--vary", "H=0:1"}, "unknown result 'f'; the results are N R L I P F K1 K2"},
+      {{"--maximize", "F", "--limit", "Q<=1", "--vary", "H=0:1"}, "unknown result 'Q'; " + TheResults},
+      {{"--maximize", "f", "--vary", "H=0:1"}, "unknown result 'f'; " + TheResults},
       {{"--limit", "P=1"}, "--limit takes RESULT<=VALUE or RESULT>=VALUE, not 'P=1'"},
       {{"--limit", "P<1"}, "--limit takes RESULT<=VALUE or RESULT>=VALUE, not 'P<1'"},
       {{"--vary", "H=0"}, "--vary takes NAME=LO:HI, not 'H=0'"},

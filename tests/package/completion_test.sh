@@ -34,17 +34,26 @@ done <<'EOF_CASES'
 --ver|--version
 --he|--help
 D|D1= D2= D=
-R|R1= R2=
+R|R1= R2= R_th=
 La|Lambda=
 dz=0.00|
 --sweep L|Lambda=
---sweep=d|dz=
+--sweep=d|damping= duration= dz=
 --sweep dz=-0.004:|
---csv h|h=
+--csv h|h= heating=
 --jobs |
---maximize K|K1 K2
---minimize |F I K1 K2 L N P R
+--maximize K|K1 K2 Km
+--minimize K|K1 K2 Km
 --limit P|P
+--limit T_|T_final T_steady
+--maximize t|t10 t50 t90 t_stop tau_e
+--figures Km,t9|Km,t90
+--figures=F|F_peak Fmean Fmin
+st|stroke=
+--sweep ma|mass=
+--vary=sp|spring= spring_rest=
+waveform=sq|square
+--motion --tr|--trace
 --bogus|
 EOF_CASES
 

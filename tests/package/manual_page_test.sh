@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# kelvor-calc's manual page against kelvor-calc --help, both ways: every option, input and exit status that the
-# program lists is in the page's OPTIONS, INPUTS and EXIT STATUS, with the same default texts, and the page lists
-# nothing the program lacks.
+# kelvor-calc's manual page against kelvor-calc --help, both ways: every option, input, motion input, figure and
+# exit status that the program lists is in the page's OPTIONS, INPUTS, MOTION INPUTS, FIGURES and EXIT STATUS,
+# the inputs with the same default texts, and the page lists nothing the program lacks.
 # Usage: manual_page_test.sh <kelvor-calc> <kelvor-calc.1.scd>
 set -euo pipefail
 program=$1
@@ -12,6 +12,8 @@ help=$("$program" --help)
 # From the help: "  --name ..." lines under "Options:", and "  NAME  DEFAULT  label" lines under "Inputs".
 help_options=$(awk '/^Options/ {on = 1; next} /^$/ {on = 0} on && $1 ~ /^--/ {print $1}' <<<"$help" | sort -u)
 help_inputs=$(awk '/^Inputs/ {on = 1; next} /^$/ {on = 0} on {print $1 " " $2}' <<<"$help" | sort -u)
+help_motion_inputs=$(awk '/^Motion inputs/ {on = 1; next} /^$/ {on = 0} on {print $1 " " $2}' <<<"$help" | sort -u)
+help_figures=$(awk '/^Figures/ {on = 1; next} /^$/ {on = 0} on {print $1}' <<<"$help" | sort -u)
 
 # From the help's "Exit status: 0 ...; 1 ...; ..." paragraph, the number that opens each part.
 help_statuses=$(awk '/^Exit status:/ {on = 1} /^$/ {on = 0} on' <<<"$help" | tr '\n' ' ' | sed 's/^Exit status://' |
@@ -20,8 +22,15 @@ help_statuses=$(awk '/^Exit status:/ {on = 1} /^$/ {on = 0} on' <<<"$help" | tr 
 # From the page: "*--name* ..." lines under "# OPTIONS", and "*NAME* (default TEXT)" lines under "# INPUTS".
 page_options=$(awk '/^# / {on = ($0 == "# OPTIONS")} on && /^\*--/ {gsub(/\*/, "", $1); print $1}' "$page" |
   sort -u)
-page_inputs=$(awk '/^# / {on = ($0 == "# INPUTS")} on && /^\*[^*]+\* \(default / {
-    name = $1; gsub(/\*/, "", name); default = $3; sub(/\)$/, "", default); print name " " default}' "$page" |
+page_inputs_in() {
+  awk -v section="$1" '/^# / {on = ($0 == section)} on && /^\*[^*]+\* \(default / {
+      name = $1; gsub(/\*/, "", name); default = $3; sub(/\)$/, "", default); print name " " default}' "$page" |
+    sort -u
+}
+page_inputs=$(page_inputs_in "# INPUTS")
+page_motion_inputs=$(page_inputs_in "# MOTION INPUTS")
+# "*t10* (s), *t50* (s), ..." lines under "# FIGURES": every name in stars.
+page_figures=$(awk '/^# / {on = ($0 == "# FIGURES")} on && /^\*/' "$page" | grep -o '\*[^*]*\*' | tr -d '*' |
   sort -u)
 
 page_statuses=$(awk '/^# / {on = ($0 == "# EXIT STATUS")} on && /^\*[0-9]+\*$/ {gsub(/\*/, ""); print}' "$page" |
@@ -47,6 +56,8 @@ compare() {
 }
 compare options "$help_options" "$page_options"
 compare "inputs (with their default texts)" "$help_inputs" "$page_inputs"
+compare "motion inputs (with their default texts)" "$help_motion_inputs" "$page_motion_inputs"
+compare figures "$help_figures" "$page_figures"
 compare "exit statuses" "$help_statuses" "$page_statuses"
-[ "$failed" -eq 0 ] && echo "the manual page lists the $(wc -l <<<"$help_options") options, $(wc -l <<<"$help_inputs") inputs and $(wc -l <<<"$help_statuses") exit statuses of kelvor-calc --help"
+[ "$failed" -eq 0 ] && echo "the manual page lists the $(wc -l <<<"$help_options") options, $(wc -l <<<"$help_inputs") inputs, $(wc -l <<<"$help_motion_inputs") motion inputs, $(wc -l <<<"$help_figures") figures and $(wc -l <<<"$help_statuses") exit statuses of kelvor-calc --help"
 exit "$failed"
