@@ -151,7 +151,7 @@ int MotionMode(const Design& design, const CommandLine& commandLine, Notation no
   }
   const bool keepSeries = commandLine.csv || trace;
   const motion::MotionOutcome ran = motion::RunMotion(design.parameters, design.motion, *table.table, source,
-                                                      keepSeries, output.Stop().Flag());
+                                                      keepSeries, output.Stop().Flag(), &outcome.results);
   if (ran.kind != motion::MotionOutcome::Kind::Done) return MotionNotDone(ran, output);
   if (output.Stop().Requested()) return Stopped(output, "nothing written");
 

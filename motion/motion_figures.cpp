@@ -145,15 +145,17 @@ MotionOutcome OperatingFigures(const DriveParameters& design, const MotionInputs
 }
 
 MotionOutcome StrokeFigures(const DriveParameters& design, const MotionInputs& inputs,
-                            const ForceTable& table, ForceSource source, const std::atomic<bool>* stop) {
+                            const ForceTable& table, ForceSource source, const std::atomic<bool>* stop,
+                            const DriveResults* rules) {
   OperatingValues op;
-  return Begin(design, inputs, false, &table, source, stop, op);
+  return Begin(design, inputs, false, &table, source, stop, op, rules);
 }
 
 MotionOutcome RunMotion(const DriveParameters& design, const MotionInputs& inputs, const ForceTable& table,
-                        ForceSource source, bool keepSeries, const std::atomic<bool>* stop) {
+                        ForceSource source, bool keepSeries, const std::atomic<bool>* stop,
+                        const DriveResults* rules) {
   OperatingValues op;
-  MotionOutcome outcome = Begin(design, inputs, true, &table, source, stop, op);
+  MotionOutcome outcome = Begin(design, inputs, true, &table, source, stop, op, rules);
   if (outcome.kind != MotionOutcome::Kind::Done) return outcome;
 
   const MotionModel model = ResolveModel(design, inputs, op.R, op.L);

@@ -109,16 +109,18 @@ MotionOutcome OperatingFigures(const DriveParameters& design, const MotionInputs
 
 // Those and Fmin and Fmean, from `table` (made over inputs.stroke with inputs.table_points, from the same
 // source). Throws std::invalid_argument when `table` was made for another stroke or number of points.
+// `rules` as for OperatingFigures.
 MotionOutcome StrokeFigures(const DriveParameters& design, const MotionInputs& inputs,
                             const ForceTable& table, ForceSource source,
-                            const std::atomic<bool>* stop = nullptr);
+                            const std::atomic<bool>* stop = nullptr, const DriveResults* rules = nullptr);
 
 // Every figure, and the run (its time series when `keepSeries`): the design starts at rest at dz, the coil
 // without current. Rules and inputs are checked first; nothing is computed for one that is broken. Throws
 // std::invalid_argument when `table` was made for another stroke or number of points than `inputs` say. A
-// table is never changed once made: several threads may run with one.
+// table is never changed once made: several threads may run with one. `rules` as for OperatingFigures.
 MotionOutcome RunMotion(const DriveParameters& design, const MotionInputs& inputs, const ForceTable& table,
-                        ForceSource source, bool keepSeries, const std::atomic<bool>* stop = nullptr);
+                        ForceSource source, bool keepSeries, const std::atomic<bool>* stop = nullptr,
+                        const DriveResults* rules = nullptr);
 
 // The same, making the table first (after the checks).
 MotionOutcome RunMotion(const DriveParameters& design, const MotionInputs& inputs, ForceSource source,

@@ -41,8 +41,10 @@ motion::MotionOutcome FiguresOf(const MotionPlan& plan, const DriveParameters& d
     failed.message = table->message;
     return failed;
   }
-  if (!run) return motion::StrokeFigures(design, inputs, *table->table, plan.source, stop.Flag());
-  return motion::RunMotion(design, inputs, *table->table, plan.source, false, stop.Flag());
+  if (!run) {
+    return motion::StrokeFigures(design, inputs, *table->table, plan.source, stop.Flag(), &outcome.results);
+  }
+  return motion::RunMotion(design, inputs, *table->table, plan.source, false, stop.Flag(), &outcome.results);
 }
 
 std::optional<long double> ResultValue(long double DriveResults::*field,

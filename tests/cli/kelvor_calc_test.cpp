@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
 #include "design/default_design.h"
+#include "motion/motion_figures.h"
 #include "tests/support/extended_compare.h"
 #include "tests/support/program_run.h"
 
@@ -415,6 +419,8 @@ TEST(KelvorCalc, AFailedWriteIsReportedWithItsReasonAndStatusFive) {
       {{"--version"}, test::OutputTarget::Closed, "Bad file descriptor"},
       {{"--csv"}, test::OutputTarget::Closed, "Bad file descriptor"},
       {sweep, test::OutputTarget::BrokenPipe, "Broken pipe"},  // where SIGPIPE is ignored
+      {{"--motion", "--csv"}, test::OutputTarget::Full, "No space left on device"},
+      {{"--motion", "--trace", "/dev/full"}, test::OutputTarget::Pipe, "/dev/full: No space left on device"},
   };
   for (const auto& row : rows) {
     test::RunOptions options;
@@ -513,6 +519,240 @@ TEST(KelvorCalc, NoFeasibleDesignIsSaidSo) {
     if (row.err != nullptr) {
       EXPECT_EQ(run.err, row.err);
     }
+  }
+}
+
+long double ReadFull(const std::string& text) {
+  long double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+  return value;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A 12 V step drives the default design's magnet into its stop: every figure kelvor-calc prints is the motion
+// library's for the design, to the last bit, one a line with its unit and meaning, "none" where it has no
+// value; then the energy drawn and the share the solver left unaccounted for, which is below 1e-9.
+TEST(KelvorCalc, TheMotionsSummaryIsTheMotionLibrarysRunOfTheDesign) {
+  SetCalculationFloatingPointMode();
+  DriveParameters design = DefaultDesign();
+  design.U = 12;
+  const motion::MotionOutcome expected =
+      motion::RunMotion(design, motion::MotionInputs{}, motion::ForceSource::Rules, false);
+  ASSERT_EQ(expected.kind, motion::MotionOutcome::Kind::Done) << expected.message;
+
+  const test::ProgramRun run = KelvorCalc({"--motion", "U=12", "--full"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), motion::MotionFigureRows.size() + 1);
+  for (std::size_t f = 0; f < motion::MotionFigureRows.size(); ++f) {
+    const motion::MotionFigureRow& figure = motion::MotionFigureRows[f];
+    const std::optional<long double>& value = expected.figures.*figure.field;
+    const std::string start = std::string(figure.name) + ": ";
+    const std::string end = " (" + std::string(figure.meaning) + ")";
+    ASSERT_TRUE(lines[f].starts_with(start) && lines[f].ends_with(end)) << lines[f];
+    const std::string shown = lines[f].substr(start.size(), lines[f].size() - start.size() - end.size());
+    if (!value) {
+      EXPECT_EQ(shown, "none") << figure.name;
+      continue;
+    }
+    const std::string unit = " " + std::string(figure.unit);
+    ASSERT_TRUE(shown.ends_with(unit)) << lines[f];
+    EXPECT_TRUE(test::SameBits(ReadFull(shown.substr(0, shown.size() - unit.size())), *value)) << lines[f];
+  }
+  EXPECT_FALSE(expected.figures.z_amplitude);  // a step has no steady swing
+  // "energy drawn over the run: D J, of which U J (S of it) unaccounted for"
+  const std::string& energy = lines.back();
+  ASSERT_TRUE(energy.starts_with("energy drawn over the run: ")) << energy;
+  const std::size_t share = energy.find(" (") + 2;
+  const long double unaccounted = ReadFull(energy.substr(share, energy.find(" of it") - share));
+  EXPECT_LT(std::fabs(unaccounted), 1e-9L) << energy;
+}
+
+// Broken motion inputs and waveform files: one message, the usage status, nothing on standard output and no
+// trace file; the design's own rules and faults first, with their statuses.
+TEST(KelvorCalc, ABrokenMotionInputOrWaveformIsAUsageErrorAndNothingIsComputed) {
+  const std::string folder = ::testing::TempDir();
+  const std::string missing = folder + "kelvor-calc-no-waveform.csv";
+  const std::string empty = folder + "kelvor-calc-empty-waveform.csv";
+  const std::string words = folder + "kelvor-calc-words-waveform.csv";
+  const std::string backwards = folder + "kelvor-calc-backwards-waveform.csv";
+  const std::string trace = folder + "kelvor-calc-trace.csv";
+  std::remove(missing.c_str());
+  std::remove(trace.c_str());
+  std::ofstream(empty).close();
+  std::ofstream(words) << "t,u\n0,1\n0.01,twelve\n";
+  std::ofstream(backwards) << "0,0\n0.02,1\n0.01,2\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } rows[] = {
+      {{"--motion", "mass=-0.001"}, 2, "kelvor-calc: mass must be above 0 kg\n"},
+      {{"--motion", "heating=1", "C_th=0"}, 2, "kelvor-calc: C_th must be above 0 J/K when heating is on\n"},
+      {{"--motion", "heating=1", "C_th=-5"}, 2, "kelvor-calc: C_th must be above 0 J/K when heating is on\n"},
+      {{"--motion", "dz=0.003"},
+       2,
+       "kelvor-calc: the magnet must start between the stops: -stroke <= dz <= stroke\n"},
+      {{"--motion", "waveform=" + missing},
+       2,
+       "kelvor-calc: " + missing + ": cannot be read: No such file or directory\n"},
+      {{"--motion", "waveform=" + empty}, 2, "kelvor-calc: " + empty + ": holds no samples\n"},
+      {{"--motion", "waveform=" + words},
+       2,
+       "kelvor-calc: " + words + ", line 3: the voltage 'twelve' is not a number\n"},
+      {{"--motion", "waveform=" + backwards},
+       2,
+       "kelvor-calc: " + backwards +
+           ", line 3: the time 0.01 s does not come after the time before it: times must increase\n"},
+      {{"--motion", "spring=stiff"}, 2, "'stiff' is not a valid floating point value.\n"},
+      // The same checks where the inputs are the same for every design of a sweep or a search.
+      {{"--sweep", "U=1,2", "--figures", "t90", "mass=0"}, 2, "kelvor-calc: mass must be above 0 kg\n"},
+      {{"--maximize", "Fmin", "--vary", "H=0.002:0.01", "stroke=-1"},
+       2,
+       "kelvor-calc: stroke must be above 0 m\n"},
+      // The design first.
+      {{"--motion", "Lambda=1", "mass=-1"}, 1, "Введите Lambda < 1\n"},
+      {{"--motion", "D=0", "mass=-1"}, 3, "Floating point division by zero.\n"},
+      // Usage.
+      {{"mass=0.002"},
+       2,
+       std::string(
+           "kelvor-calc: input 'mass' is the motion's: it needs --motion, --figures, or a figure as the "
+           "goal or a limit\n") +
+           ExpectedUsageLine},
+      {{"--sweep", "waveform=sine,square", "--motion"},
+       2,
+       std::string("kelvor-calc: the supply's shape 'waveform' is a text: it cannot be swept\n") +
+           ExpectedUsageLine},
+      {{"--trace", trace}, 2, std::string("kelvor-calc: --trace needs --motion\n") + ExpectedUsageLine},
+      {{"--figures", "t90,Fmin,t90"},
+       2,
+       std::string("kelvor-calc: --figures lists 't90' twice\n") + ExpectedUsageLine},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> arguments = row.arguments;
+    if (arguments.front() == "--motion") arguments.insert(arguments.end(), {"--trace", trace});
+    const test::ProgramRun run = KelvorCalc(arguments);
+    EXPECT_EQ(run.status, row.status) << row.err;
+    EXPECT_EQ(run.err, row.err);
+    EXPECT_EQ(run.out, "") << row.err;
+    EXPECT_FALSE(std::ifstream(trace).good()) << row.err;
+  }
+  for (const std::string& file : {empty, words, backwards}) std::remove(file.c_str());
+}
+
+// The time series as CSV: on standard output with --csv, into the file with --trace (with the summary on
+// standard output, as without it), the same bytes: a sample every duration / 1000, the end included, each
+// of the nine columns; a waveform file's voltages drawn between its samples.
+TEST(KelvorCalc, TheTimeSeriesGoesToStandardOutputOrTheTraceFile) {
+  const std::string trace = ::testing::TempDir() + "kelvor-calc-series.csv";
+  const std::string ramp = ::testing::TempDir() + "kelvor-calc-ramp.csv";
+  std::ofstream(ramp) << "time,volts\n0,0\n0.01,10\n";
+  const std::vector<std::string> motion = {"--motion", "U=12", "spring=20", "waveform=" + ramp,
+                                           "duration=0.02"};
+  auto with = [&](std::vector<std::string> extra) {
+    extra.insert(extra.begin(), motion.begin(), motion.end());
+    return KelvorCalc(extra);
+  };
+  const test::ProgramRun csv = with({"--csv"});
+  const test::ProgramRun traced = with({"--trace", trace});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  ASSERT_EQ(traced.status, 0) << traced.err;
+  EXPECT_EQ(csv.err + traced.err, "");
+  EXPECT_EQ(FileText(trace), csv.out);
+  EXPECT_EQ(traced.out, with({}).out);
+  const std::vector<std::string> lines = Lines(csv.out);
+  ASSERT_EQ(lines.size(), 1002u);
+  EXPECT_EQ(lines[0], "t,z,v,i,u,force,emf,power,T");
+  for (std::size_t j = 1; j < lines.size(); ++j) ASSERT_EQ(Cells(lines[j]).size(), 9u) << lines[j];
+  EXPECT_EQ(lines[1], "0,0,0,0,0,0,0,0,20");
+  EXPECT_EQ(Cells(lines[501])[4], "10");      // u at the ramp's top, 10 ms
+  EXPECT_EQ(Cells(lines[251])[4], "5");       // half way up
+  EXPECT_EQ(Cells(lines.back())[0], "0.02");  // the end
+  std::remove(trace.c_str());
+  std::remove(ramp.c_str());
+}
+
+// A sweep of the moving mass with figures: each row is the design run alone with the same figures as CSV,
+// the same for any number of jobs; a mass that breaks its rule says so in the motion's status.
+TEST(KelvorCalc, ASweepOfAMotionInputGivesEachDesignsFigures) {
+  const std::vector<std::string> sweep = {"U=12",      "--sweep",  "mass=0.001,0.003,0",
+                                          "--figures", "t90,Fmin", "--full"};
+  auto run = [&](std::vector<std::string> extra) {
+    extra.insert(extra.begin(), sweep.begin(), sweep.end());
+    const test::ProgramRun part = KelvorCalc(extra);
+    EXPECT_EQ(part.status, 0) << part.err;
+    EXPECT_EQ(part.err, "");
+    return part.out;
+  };
+  const std::string one = run({"--jobs", "1"});
+  EXPECT_EQ(run({"--jobs", "3"}), one);
+  const std::vector<std::string> lines = Lines(one);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "mass,N,R,L,I,P,F,K1,K2,status,Fmin,t90,motion_status");
+  for (const char* mass : {"0.001", "0.003"}) {
+    const test::ProgramRun alone =
+        KelvorCalc({"U=12", std::string("mass=") + mass, "--figures", "t90,Fmin", "--csv", "--full"});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::vector<std::string> single = Lines(alone.out);
+    ASSERT_EQ(single.size(), 2u);
+    EXPECT_EQ(single[0], "N,R,L,I,P,F,K1,K2,Fmin,t90");
+    const std::vector<std::string> cells = Cells(single[1]);
+    std::string expected = mass;
+    for (std::size_t c = 0; c < 8; ++c) expected += "," + cells[c];
+    expected += ",ok," + cells[8] + "," + cells[9] + ",ok";
+    EXPECT_TRUE(std::ranges::find(lines, expected) != lines.end()) << expected << "\n" << one;
+  }
+  EXPECT_TRUE(lines[3].starts_with("0,")) << lines[3];
+  EXPECT_TRUE(lines[3].ends_with(",ok,,,mass must be above 0 kg")) << lines[3];
+}
+
+// A search with a figure as its goal: its answer's arguments (the design's, then the motion's in their
+// order), passed back with the figure asked for, give the same results and figure to every digit.
+TEST(KelvorCalc, ASearchForTheQuickestStrokeNamesADesignThatReproducesIt) {
+  const std::vector<std::string> search = {
+      "U=12", "table_points=9", "duration=0.012",   "tolerance=1e-7", "spring=10", "--minimize",
+      "t90",  "--vary",         "mass=0.001:0.004", "--full"};
+  const test::ProgramRun answer = KelvorCalc(search);
+  ASSERT_EQ(answer.status, 0) << answer.err;
+  EXPECT_EQ(answer.err, "");
+  const std::vector<std::string> lines = Lines(answer.out);
+  ASSERT_EQ(lines.size(), 11u) << answer.out;
+  EXPECT_TRUE(lines[0].starts_with("U=12 mass=0.00")) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(" spring=10 duration=0.012 tolerance=1e-7 table_points=9")) << lines[0];
+  EXPECT_TRUE(lines[9].starts_with("t90: ")) << lines[9];
+  EXPECT_TRUE(lines[10].starts_with("designs evaluated: ")) << lines[10];
+  std::vector<std::string> arguments = {"--figures", "t90", "--full"};
+  for (std::size_t start = 0, blank; start < lines[0].size(); start = blank + 1) {
+    blank = std::min(lines[0].find(' ', start), lines[0].size());
+    arguments.push_back(lines[0].substr(start, blank - start));
+  }
+  const test::ProgramRun again = KelvorCalc(arguments);
+  ASSERT_EQ(again.status, 0) << again.err;
+  std::string results;
+  for (std::size_t i = 1; i < 10; ++i) results += lines[i] + "\n";
+  EXPECT_EQ(again.out, results);
+}
+
+// Ctrl+C or SIGTERM while a long motion runs (5000 periods at 50 Hz): it ends at once, and nothing is
+// written.
+TEST(KelvorCalc, AStopEndsAMotionAndNothingIsWritten) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    test::RunOptions options;
+    options.signal = signal;
+    options.signalAfterLines = 0;
+    options.signalDelayMilliseconds = 300;
+    const test::ProgramRun run =
+        test::RunProgram(KELVOR_CALC_PATH, {"--motion", "U=12", "f=50", "duration=100", "--csv"}, options);
+    EXPECT_EQ(run.status, 130) << signal;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kelvor-calc: stopped; nothing written\n");
   }
 }
 

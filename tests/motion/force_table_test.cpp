@@ -5,6 +5,7 @@
 #include <atomic>
 #include <boost/math/quadrature/gauss.hpp>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "calc/fault_check.h"
@@ -74,6 +75,25 @@ TEST(ForceConstants, NameTheFirstPositionThatFailsAndStopWhenAsked) {
   EXPECT_EQ(ForceConstantsAt(DefaultDesign(), z, ForceSource::Rules, &stop).kind,
             ForceConstants::Kind::Stopped);
   EXPECT_TRUE(ForceConstantAt(DefaultDesign(), 0, ForceSource::Exact, &stop).stopped);
+}
+
+// Whatever order the positions are done in, the outcome names the first position in order that failed: here
+// every position faults and the last is done first.
+TEST(ForceConstants, AFailureIsTheFirstPositionsInOrderWhateverOrderTheyAreDoneIn) {
+  SetCalculationFloatingPointMode();
+  DriveParameters faulting = DefaultDesign();
+  faulting.D = 0;
+  std::vector<std::size_t> done;
+  const ForEachPosition backwards = [&](std::size_t count, const std::function<void(std::size_t)>& body) {
+    for (std::size_t j = count; j-- > 0;) {
+      done.push_back(j);
+      body(j);
+    }
+  };
+  const ForceTableOutcome table = MakeForceTable(faulting, 0.002L, 5, ForceSource::Rules, nullptr, backwards);
+  EXPECT_EQ(table.kind, ForceConstants::Kind::Failed);
+  EXPECT_EQ(table.message, "k at z = -0.002 m: Floating point division by zero");
+  EXPECT_EQ(done, (std::vector<std::size_t>{4, 3, 2, 1, 0}));
 }
 
 // The spline between the table's 33 points over +-4 mm against the rules computed at the midpoints, where it
