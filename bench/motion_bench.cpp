@@ -1,14 +1,28 @@
-// The motion of the default design: its force-constant table over +-4 mm (33 points, one thread), and after
-// it a 50 ms step response at 12 V into the +2 mm stop, with and without keeping the time series (the table
-// made once, outside the timing, as a sweep of mechanical inputs would reuse it).
+// The motion of the default design: its force-constant table over +-4 mm (33 points) on one thread and on
+// every core (study/'s threads: wall-clock time); after it a 50 ms step response at 12 V into the +2 mm stop,
+// with and without keeping the time series (the table made once, outside the timing); kelvor-calc --motion's
+// whole work (the table on every core, then the run); and a sweep of the moving mass over 16 points with its
+// figures, which makes the table once and reuses it, against the same 16 designs each making its own.
+//
+// For a before/after comparison on a loaded machine, run them interleaved:
+//   build/bench/kelvor_bench --benchmark_filter='ForceTable|Motion|MassSweep' --benchmark_repetitions=9 \
+//     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <span>
 
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
 #include "design/default_design.h"
+#include "design/evaluate_design.h"
 #include "motion/force_table.h"
+#include "motion/motion_figures.h"
 #include "motion/simulate.h"
+#include "study/force_tables.h"
+#include "study/sweep_rows.h"
+#include "study/threads.h"
 
 namespace kelvor::motion {
 namespace {
@@ -18,6 +32,16 @@ void ForceTableOverFourMillimetres(benchmark::State& state) {
   const DriveParameters design = DefaultDesign();
   for (auto _ : state) benchmark::DoNotOptimize(MakeForceTable(design, 0.004L, 33, ForceSource::Rules));
   state.counters["points"] = 33;
+}
+
+void ForceTableOverFourMillimetresOnEveryCore(benchmark::State& state) {
+  SetCalculationFloatingPointMode();
+  const DriveParameters design = DefaultDesign();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(study::MakeForceTableOnThreads(design, 0.004L, 33, ForceSource::Rules, {}));
+  }
+  state.counters["points"] = 33;
+  state.counters["threads"] = study::DefaultJobs();
 }
 
 void StepResponse50ms(benchmark::State& state) {
@@ -39,8 +63,57 @@ void StepResponse50ms(benchmark::State& state) {
   state.counters["steps"] = static_cast<double>(steps);
 }
 
+// What kelvor-calc --motion U=12 computes: the design, its table on every core, the 50 ms run and its
+// figures.
+void MotionOfTheDefaultDesign(benchmark::State& state) {
+  SetCalculationFloatingPointMode();
+  DriveParameters design = DefaultDesign();
+  design.U = 12;
+  const MotionInputs inputs;
+  for (auto _ : state) {
+    const DesignOutcome outcome = EvaluateDesign(design);
+    const ForceTableOutcome table =
+        study::MakeForceTableOnThreads(design, inputs.stroke, 33, ForceSource::Rules, {});
+    benchmark::DoNotOptimize(
+        RunMotion(design, inputs, *table.table, ForceSource::Rules, false, nullptr, &outcome.results));
+  }
+}
+
+// The mass from 1 g to 4 g in 16 points at 12 V, every figure of every point, on every core: with one table
+// kept for the study (as a sweep makes it), or with a table made afresh for each point.
+void MassSweep(benchmark::State& state) {
+  SetCalculationFloatingPointMode();
+  const bool reuse = state.range(0) != 0;
+  static const MotionInputRow& mass = *MotionInputRowNamed("mass");
+  study::SweepPlan plan;
+  plan.base = DefaultDesign();
+  plan.base.U = 12;
+  plan.axes = {{nullptr, "mass", study::Spacing::Linear, 0.001L, 0.004L, 16, {}, &mass}};
+  plan.points = {0, 16};
+  std::uint64_t tables = 0;
+  for (auto _ : state) {
+    plan.motion = study::MotionPlan{MotionInputs{}, ForceSource::Rules, FigureNeed::Run};
+    if (reuse) {
+      study::RunSweep(plan, {}, [](std::span<study::SweepRow>, std::uint64_t) {});
+      tables = plan.motion->tables->Made();
+    } else {
+      tables = 0;
+      for (std::uint64_t i = 0; i < 16; ++i) {
+        plan.motion->tables = std::make_shared<study::ForceTables>();
+        benchmark::DoNotOptimize(study::ComputeRow(plan, i, {}, 0));
+        tables += plan.motion->tables->Made();
+      }
+    }
+  }
+  state.counters["tables"] = static_cast<double>(tables);
+  state.counters["points"] = 16;
+}
+
 BENCHMARK(ForceTableOverFourMillimetres)->Unit(benchmark::kMillisecond);
+BENCHMARK(ForceTableOverFourMillimetresOnEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StepResponse50ms)->ArgName("series")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MotionOfTheDefaultDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MassSweep)->ArgName("reuse")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kelvor::motion
