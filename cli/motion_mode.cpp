@@ -122,16 +122,7 @@ std::string WithFigures(const std::string& usual, const motion::MotionFigures& f
 
 int MotionMode(const Design& design, const CommandLine& commandLine, Notation notation, Output& output) {
   const DesignOutcome outcome = EvaluateDesign(design.parameters);
-  switch (outcome.kind) {
-    case DesignOutcome::Kind::BrokenRule:
-      output.Error(std::string(outcome.message) + "\n");
-      return ExitBrokenRule;
-    case DesignOutcome::Kind::FloatingPointFault:
-      output.Error(std::string(outcome.message) + ".\n");
-      return ExitFloatingPoint;
-    case DesignOutcome::Kind::Calculated:
-      break;
-  }
+  if (const auto status = NotCalculated(outcome, output)) return *status;
   if (auto rejected = motion::RejectedInput(design.parameters, design.motion)) {
     output.Error("kelvor-calc: " + *rejected + "\n");
     return ExitBadText;

@@ -144,16 +144,7 @@ int Optimize(const Design& design, const CommandLine& commandLine, Notation nota
 
 int Calculate(const Design& design, const CommandLine& commandLine, Notation notation, Output& output) {
   const DesignOutcome outcome = EvaluateDesign(design.parameters);
-  switch (outcome.kind) {
-    case DesignOutcome::Kind::BrokenRule:
-      output.Error(std::string(outcome.message) + "\n");
-      return ExitBrokenRule;
-    case DesignOutcome::Kind::FloatingPointFault:
-      output.Error(std::string(outcome.message) + ".\n");
-      return ExitFloatingPoint;
-    case DesignOutcome::Kind::Calculated:
-      break;
-  }
+  if (const auto status = NotCalculated(outcome, output)) return *status;
   if (const auto status = MotionInputsBroken(design, commandLine, output)) return *status;
   std::string text = Results(outcome.results, commandLine, notation);
   if (commandLine.exact) {
@@ -209,6 +200,20 @@ int Run(std::span<const std::string_view> arguments, Output& output) {
 }
 
 }  // namespace
+
+std::optional<int> NotCalculated(const DesignOutcome& outcome, Output& output) {
+  switch (outcome.kind) {
+    case DesignOutcome::Kind::BrokenRule:
+      output.Error(std::string(outcome.message) + "\n");
+      return ExitBrokenRule;
+    case DesignOutcome::Kind::FloatingPointFault:
+      output.Error(std::string(outcome.message) + ".\n");
+      return ExitFloatingPoint;
+    case DesignOutcome::Kind::Calculated:
+      break;
+  }
+  return std::nullopt;
+}
 
 int RunKelvorCalc(std::span<const std::string_view> arguments, Output& output) {
   try {

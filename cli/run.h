@@ -1,10 +1,12 @@
 #pragma once
 // kelvor-calc from its arguments to its output and exit status.
 
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "cli/output.h"
+#include "design/evaluate_design.h"
 
 namespace kelvor::cli {
 
@@ -18,6 +20,10 @@ inline constexpr int ExitWriteFailed = 5;       // standard output could not be 
 inline constexpr int ExitInternalError = 6;     // kelvor-calc could not go on: out of memory, say
 inline constexpr int ExitMotionFailed = 7;  // the motion could not be followed: the solver, a force constant
 inline constexpr int ExitStopped = 130;     // Ctrl+C or SIGTERM: what was written stays whole
+
+// The status of a design the rules did not calculate, its message on standard error with the window's text
+// (1 a broken rule, 3 a floating-point fault); nothing for a design they calculated.
+std::optional<int> NotCalculated(const DesignOutcome& outcome, Output& output);
 
 // Runs the tool on `arguments` (the program's name left out): --help anywhere but as an option's value prints
 // the help and nothing else, and --version the version; otherwise all usage is checked, then the texts are

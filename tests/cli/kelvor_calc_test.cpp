@@ -45,6 +45,16 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The words of a line of blank-separated words.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  for (std::size_t start = 0, blank; start < line.size(); start = blank + 1) {
+    blank = std::min(line.find(' ', start), line.size());
+    words.push_back(line.substr(start, blank - start));
+  }
+  return words;
+}
+
 std::vector<std::string> Cells(const std::string& line) {
   std::vector<std::string> cells;
   std::size_t start = 0;
@@ -486,11 +496,8 @@ TEST(KelvorCalc, TheBestDesignsArgumentsReproduceItsResults) {
   EXPECT_TRUE(lines[0].starts_with("H=0.00")) << lines[0];
   EXPECT_TRUE(lines[0].ends_with(" U=24")) << lines[0];
   EXPECT_TRUE(lines[9].starts_with("designs evaluated: ")) << lines[9];
-  std::vector<std::string> arguments = {"--full"};
-  for (std::size_t start = 0, blank; start < lines[0].size(); start = blank + 1) {
-    blank = std::min(lines[0].find(' ', start), lines[0].size());
-    arguments.push_back(lines[0].substr(start, blank - start));
-  }
+  std::vector<std::string> arguments = Words(lines[0]);
+  arguments.push_back("--full");
   const test::ProgramRun again = KelvorCalc(arguments);
   ASSERT_EQ(again.status, 0) << again.err;
   std::string results;
@@ -728,11 +735,8 @@ TEST(KelvorCalc, ASearchForTheQuickestStrokeNamesADesignThatReproducesIt) {
   EXPECT_TRUE(lines[0].ends_with(" spring=10 duration=0.012 tolerance=1e-7 table_points=9")) << lines[0];
   EXPECT_TRUE(lines[9].starts_with("t90: ")) << lines[9];
   EXPECT_TRUE(lines[10].starts_with("designs evaluated: ")) << lines[10];
-  std::vector<std::string> arguments = {"--figures", "t90", "--full"};
-  for (std::size_t start = 0, blank; start < lines[0].size(); start = blank + 1) {
-    blank = std::min(lines[0].find(' ', start), lines[0].size());
-    arguments.push_back(lines[0].substr(start, blank - start));
-  }
+  std::vector<std::string> arguments = Words(lines[0]);
+  arguments.insert(arguments.end(), {"--figures", "t90", "--full"});
   const test::ProgramRun again = KelvorCalc(arguments);
   ASSERT_EQ(again.status, 0) << again.err;
   std::string results;
