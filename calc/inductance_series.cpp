@@ -1,8 +1,7 @@
 #include "calc/inductance_series.h"
 
-#include <cmath>
-
 #include "calc/fault_check.h"
+#include "calc/rounded_math.h"
 
 namespace kelvor {
 
@@ -39,7 +38,7 @@ constexpr long double c0p3702 = 0.3702L, c0p0826 = 0.0826L, c0p0312 = 0.0312L;
 // products.
 
 long double Log(long double x) {
-  return Checked(std::log(x));
+  return Checked(rounded::Ln(x));
 }
 
 // ln(4 / x), the logarithmic term of the expansions.
@@ -69,7 +68,7 @@ long double DiscCorrection(const CoilShape& s, long double lambda) {
 long double Pow(const long double& base, long double exponent) {
   if (base == 0) return exponent == 0 ? 1 : 0;
   const long double magnitude = base < 0 ? -base : base;
-  return Checked(std::exp(exponent * std::log(magnitude)));
+  return Checked(rounded::Exp(exponent * rounded::Ln(magnitude)));
 }
 
 long double LongCoilSeries(const CoilShape& s) {

@@ -8,6 +8,13 @@
 // would have if one of its dimensions shrank to nothing at the same turn count (the radial build for the two
 // coil expansions, the height for the two disc expansions), less a correction for that dimension which
 // vanishes with it. CoilInductance (calc/coil_inductance.h) picks the expansion whose range holds the shape.
+// Sources: the first terms expand Lorenz's formula for a cylindrical current sheet (in k for the long coil,
+// Rayleigh and Niven's series in beta for the short one) and the inductance of a flat disc winding (in
+// delta); the corrections are Butterworth's for the build of a long multilayer coil and Stefan's (Maxwell's
+// geometric mean distance of the section, with height and build exchanged for the discs), as collected in
+// Rosa and Grover's "Formulas and Tables for the Calculation of Mutual and Self-Inductance" (Bulletin of the
+// Bureau of Standards 8, 1912) and Grover's additions to it (14, 1918). The thick disc's first term is an
+// empirical fit in rho whose source is not recorded.
 
 #include "calc/extended.h"
 

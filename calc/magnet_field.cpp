@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-namespace kelvor {
+#include "calc/detail/kernels.h"
+
+namespace kelvor::detail {
 
 struct AngleSampleTable {
   std::array<long double, FieldAngleSamples> cosine;
@@ -55,17 +57,6 @@ template <class Check>
 long double SquareToBottom(long double h, long double z) {
   const long double bottom = Check::Step(Check::Step(h * 0.5L) + z);
   return Check::Step(bottom * bottom);
-}
-
-// A term a sample needs of its point: with FlagsAtEnd the one made once for the point's radius or height,
-// with EveryStep the one `make` makes here, in its place among the sample's operations.
-template <class Check, class Make>
-long double MadeOnceOrHere(long double madeOnce, Make make) {
-  if constexpr (Check::ReusesTerms) {
-    return madeOnce;
-  } else {
-    return make();
-  }
 }
 
 }  // namespace
@@ -177,11 +168,14 @@ long double RadialFieldKernel<Check>::Field(const Radius& radius, const Height& 
 template class RadialFieldKernel<FlagsAtEnd>;
 template class RadialFieldKernel<EveryStep>;
 
+}  // namespace kelvor::detail
+
+namespace kelvor {
 namespace {
 
 template <class Check>
 long double FieldAtPoint(const DriveParameters& p, long double r, long double z, long double Br) {
-  const RadialFieldKernel<Check> kernel(p, Br);
+  const detail::RadialFieldKernel<Check> kernel(p, Br);
   return kernel.Field(kernel.AtRadius(r), kernel.AtHeight(z));
 }
 
@@ -189,10 +183,10 @@ long double FieldAtPoint(const DriveParameters& p, long double r, long double z,
 
 long double MagnetRadialField(const DriveParameters& p, long double r, long double z, long double Br) {
   ClearFaultsBefore(r, z, Br);
-  const long double field = FieldAtPoint<FlagsAtEnd>(p, r, z, Br);
+  const long double field = FieldAtPoint<detail::FlagsAtEnd>(p, r, z, Br);
   if (!FaultRaised(field)) return field;
   ClearFaultsBefore(r, z, Br);
-  return FieldAtPoint<EveryStep>(p, r, z, Br);
+  return FieldAtPoint<detail::EveryStep>(p, r, z, Br);
 }
 
 }  // namespace kelvor

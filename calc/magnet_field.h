@@ -18,11 +18,7 @@
 // 2 PiApprox, a little short of a full turn; that is not corrected. Every operation is one extended-precision
 // step in exactly this order.
 
-#include <array>
-
 #include "calc/drive_parameters.h"
-#include "calc/extended.h"
-#include "calc/fault_check.h"
 
 namespace kelvor {
 
@@ -39,77 +35,5 @@ inline constexpr long double FieldScale = 0.03978873645169650577783568L;
 // D1, D2 and h of `p`. Throws FloatingPointError with the first fault's message when the arithmetic faults
 // (only inputs outside the validation rules can make it), so no infinity or NaN is ever returned.
 long double MagnetRadialField(const DriveParameters& p, long double r, long double z, long double Br);
-
-// How the kernels of the field and the force meet floating-point faults. The formulas are written once, in
-// the kernels, on a policy's Step(); both policies make every value with the same operations on the same
-// operands, so they agree to the last bit, and differ only in where a value is made and whether the flags
-// are looked at. A calculation runs FlagsAtEnd and reads the flags once; only when they show a fault does it
-// run again with EveryStep, to throw the first one.
-//
-// FlagsAtEnd never looks at the flags: a fault only raises them. What depends on the point's radius alone or
-// on its height alone is made once and reused for every point that shares it, and a ring's two sheets are
-// summed side by side, each sum in its own order.
-struct FlagsAtEnd {
-  static constexpr bool ReusesTerms = true;
-  static long double Step(long double value) noexcept { return value; }
-};
-
-// EveryStep checks each operation as it is made and makes every value at its place in the written order,
-// again at each use unless it was checked there already, so the first fault in that order is the one thrown.
-struct EveryStep {
-  static constexpr bool ReusesTerms = false;
-  static long double Step(long double value) { return Checked(value); }
-};
-
-// cos phi_i and the weight cos phi_i dphi of the 60 samples, made once per process for every kernel.
-struct AngleSampleTable;
-
-// The field of one magnet at many points. A point is given as its radius (AtRadius) and its height
-// (AtHeight), so that a grid of points can have each made once per column and once per row. Starts from the
-// flags as they are: the caller clears them before and, with FlagsAtEnd, reads them after.
-template <class Check>
-class RadialFieldKernel {
- public:
-  enum Sheet { Outer = 0, Bore = 1 };
-  // r r + (D D) 0.25 and r D for one sheet, so that q = squares - c product.
-  struct SheetTerms {
-    long double squares = 0, product = 0;
-  };
-  // The point's radius, and with FlagsAtEnd its terms for each sheet.
-  struct Radius {
-    long double r = 0;
-    std::array<SheetTerms, 2> sheet;
-  };
-  // The point's height, and with FlagsAtEnd (h 0.5 - z)^2 and (h 0.5 + z)^2: the squared axial distances to
-  // the sheets' ends at +h/2 and -h/2.
-  struct Height {
-    long double z = 0;
-    long double toTop = 0, toBottom = 0;
-  };
-
-  RadialFieldKernel(const DriveParameters& p, long double Br);
-
-  Radius AtRadius(long double r) const;
-  Height AtHeight(long double z) const;
-  long double Field(const Radius& radius, const Height& height) const;
-
- private:
-  struct Distances {
-    long double hi, lo;
-  };
-  Distances SampleDistances(int i, Sheet sheet, const Radius& radius, const Height& height) const;
-  long double AddSample(int i, Distances d, long double sum) const;
-  template <bool Ring>
-  std::array<long double, 2> SheetSums(const Radius& radius, const Height& height) const;
-
-  const AngleSampleTable& samples_;
-  std::array<long double, 2> diameter_;  // D2, D1
-  long double h_;
-  bool ring_;
-  long double scaledBr_;  // Br (1/(8 PiApprox))
-};
-
-extern template class RadialFieldKernel<FlagsAtEnd>;
-extern template class RadialFieldKernel<EveryStep>;
 
 }  // namespace kelvor

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "calc/fault_check.h"
+#include "calc/rounded_math.h"
 #include "design/numeric_text.h"
 
 namespace kelvor::cli {
@@ -31,21 +32,50 @@ long double LinearPoint(long double from, long double to, std::size_t i, std::si
   return WeightedMean(from, to, step / last);  // (to - from) i overflowed
 }
 
+namespace {
+
+// The value the text "1ek" reads to, with the sign of `sign`.
+long double PowerOfTenText(long long k, long double sign) {
+  const long double power = ParseNumber("1e" + std::to_string(k), '.');
+  return std::signbit(sign) ? -power : power;
+}
+
+// k when |value| is exactly what the text "1ek" reads to.
+std::optional<long long> DecadeOf(long double value) {
+  const long double lg = rounded::Log10(std::fabs(value));  // within a unit in the last place of k
+  if (!std::isfinite(lg)) return std::nullopt;
+  const auto k = static_cast<long long>(std::nearbyint(lg));
+  if (PowerOfTenText(k, 1) != std::fabs(value)) return std::nullopt;
+  return k;
+}
+
+}  // namespace
+
 long double LogPoint(long double from, long double to, std::size_t i, std::size_t count) {
   if (i == 0) return from;
   if (i + 1 == count) return to;
-  const long double lgFrom = std::log10(std::fabs(from));
-  const long double lgTo = std::log10(std::fabs(to));
-  const long double exponent =
-      lgFrom + (lgTo - lgFrom) * static_cast<long double>(i) / static_cast<long double>(count - 1);
-  long double magnitude = 0;
-  if (exponent == std::nearbyint(exponent)) {
-    // A whole power of ten is the value its text reads to, so that a decade of a sweep is the design typed.
-    magnitude = ParseNumber("1e" + std::to_string(static_cast<long long>(exponent)), '.');
+  const auto step = static_cast<long double>(i), last = static_cast<long double>(count - 1);
+  long double exponent = 0;
+  const std::optional<long long> decadeFrom = DecadeOf(from), decadeTo = DecadeOf(to);
+  if (decadeFrom && decadeTo) {
+    // Both ends are powers of ten: the point is one exactly when (k_to - k_from) i is a multiple of
+    // count - 1, decided in whole numbers, and then it is the value its text reads to.
+    __extension__ using Wide = __int128;  // (k_to - k_from) i needs up to 78 bits
+    const Wide scaled = Wide(*decadeTo - *decadeFrom) * Wide(i);
+    const auto intervals = static_cast<Wide>(count - 1);
+    if (scaled % intervals == 0)
+      return PowerOfTenText(*decadeFrom + static_cast<long long>(scaled / intervals), from);
+    exponent = static_cast<long double>(*decadeFrom) +
+               static_cast<long double>(*decadeTo - *decadeFrom) * step / last;
   } else {
-    ClearFaultsBefore(from, to);
-    magnitude = Checked(std::pow(10.0L, exponent));
+    const long double lgFrom = rounded::Log10(std::fabs(from));
+    const long double lgTo = rounded::Log10(std::fabs(to));
+    exponent = lgFrom + (lgTo - lgFrom) * step / last;
+    // A whole power of ten is the value its text reads to, so that a decade of a sweep is the design typed.
+    if (exponent == std::nearbyint(exponent)) return PowerOfTenText(static_cast<long long>(exponent), from);
   }
+  ClearFaultsBefore(exponent);
+  const long double magnitude = Checked(rounded::Exp10(exponent));
   return std::signbit(from) ? -magnitude : magnitude;
 }
 

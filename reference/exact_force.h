@@ -7,6 +7,11 @@
 // its mirror image across the magnet's mid-plane, as there. Each S is an adaptive Gauss–Kronrod integral over
 // r of an adaptive integral over z, the z range split where it crosses the magnet's end planes (z = +-h/2),
 // along which the field peaks when a coil passes close to the magnet's edge.
+//
+// Far from the magnet (its sphere at most a twentieth of the distance to the nearest winding point) the
+// closed form's end loops nearly cancel and it loses digits, so there the field is its multipoles
+// (reference/exact_field.h); their truncation bound, added to the error, must lie within a tenth of the
+// tolerance for the force to count as converged.
 
 #include "calc/drive_parameters.h"
 #include "reference/adaptive_quadrature.h"
@@ -20,10 +25,15 @@ struct ForceReference {
   bool converged = false;
 };
 
+// The field the force integrates: chosen as above, or one of the two (the multipoles only where the magnet's
+// sphere keeps clear of the windings), for comparing them.
+enum class FieldForm { Chosen, ClosedForm, Multipoles };
+
 // The force on the magnet when `current` flows through the two coils of `turns` turns each, converged to
 // `tolerance` relative to the integral of |r B_r| over both windings (the inner integrals to a tenth of it),
 // its field evaluations' cost taken from `work` when given.
 ForceReference ExactCoilForce(const DriveParameters& p, long double turns, long double current,
-                              long double tolerance = ReferenceTolerance, WorkBudget* work = nullptr);
+                              long double tolerance = ReferenceTolerance, WorkBudget* work = nullptr,
+                              FieldForm form = FieldForm::Chosen);
 
 }  // namespace kelvor::reference

@@ -6,6 +6,8 @@
 #include <limits>
 #include <span>
 
+#include "calc/rounded_math.h"
+#include "reference/elliptic_integrals.h"
 #include "reference/exact_field.h"
 
 namespace kelvor::reference {
@@ -14,7 +16,7 @@ namespace {
 // g(zeta) = zeta ln(zeta + sqrt(zeta^2 + q)) - sqrt(zeta^2 + q), the regular part of the heights' integral.
 long double Regular(long double zeta, long double q) {
   const long double root = std::sqrt(zeta * zeta + q);
-  return zeta * std::log(zeta + root) - root;
+  return zeta * rounded::Ln(zeta + root) - root;
 }
 
 // One term of the heights' combination: its weight and its axial distance.
@@ -93,16 +95,16 @@ long double CosineWeightedDistance(long double r1, long double r2) {
   const long double sum = r1 + r2;
   const long double m = std::min(4 * r1 * r2 / (sum * sum), 1.0L);     // rounding may step past 1
   const long double complement = (r1 - r2) * (r1 - r2) / (sum * sum);  // 1 - m, formed without cancelling
-  const long double E = std::comp_ellint_2(std::sqrt(m));
+  const CompleteEllipticIntegrals integrals = CompleteElliptic(std::sqrt(m));
   // (1 - m) K tends to 0 as m tends to 1. Where m is within rounding of 1, K = ln(4 / sqrt(1 - m)) to far
   // better than the precision of the product.
   long double complementK = 0;
   if (complement >= 1e-16L) {
-    complementK = complement * std::comp_ellint_1(std::sqrt(m));
+    complementK = complement * integrals.K;
   } else if (complement > 0) {
-    complementK = complement * std::log(4 / std::sqrt(complement));
+    complementK = complement * rounded::Ln(4 / std::sqrt(complement));
   }
-  return 4 * sum / (3 * m) * ((m - 2) * E + 2 * complementK);
+  return 4 * sum / (3 * m) * ((m - 2) * integrals.E + 2 * complementK);
 }
 
 // The integral of f(r1, r2) over the square R1..R2 squared, for f symmetric in r1 and r2: twice the triangle

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "calc/rounded_math.h"
+
 namespace kelvor {
 namespace {
 
@@ -40,10 +42,21 @@ TEST(FaultCheck, NamesTheFaultOfEachStep) {
       {"sqrt -1", [] { return Checked(std::sqrt(Opaque(-1))); }, F::InvalidOperation},
       {"1e4000^2", [] { return Checked(Opaque(1e4000L) * Opaque(1e4000L)); }, F::Overflow},
       {"exp 20000", [] { return Checked(std::exp(Opaque(20000))); }, F::Overflow},
+      // The correctly rounded functions the calculation takes its logarithms and exponentials from fault as
+      // the x87 instructions do.
+      {"rounded ln 0", [] { return Checked(rounded::Ln(Opaque(0))); }, F::DivisionByZero},
+      {"rounded ln -1", [] { return Checked(rounded::Ln(Opaque(-1))); }, F::InvalidOperation},
+      {"rounded log10 0", [] { return Checked(rounded::Log10(Opaque(0))); }, F::DivisionByZero},
+      {"rounded log10 -1", [] { return Checked(rounded::Log10(Opaque(-1))); }, F::InvalidOperation},
+      {"rounded exp 20000", [] { return Checked(rounded::Exp(Opaque(20000))); }, F::Overflow},
+      {"rounded 10^5000", [] { return Checked(rounded::Exp10(Opaque(5000))); }, F::Overflow},
       // Underflow, denormals and inexact results are not faults.
       {"1e-4000^2", [] { return Checked(Opaque(1e-4000L) * Opaque(1e-4000L)); }, std::nullopt},
       {"denormal / 3", [] { return Checked(Opaque(1e-4940L) / Opaque(3)); }, std::nullopt},
       {"exp -20000", [] { return Checked(std::exp(Opaque(-20000))); }, std::nullopt},
+      {"rounded exp -20000", [] { return Checked(rounded::Exp(Opaque(-20000))); }, std::nullopt},
+      {"rounded 10^-5000", [] { return Checked(rounded::Exp10(Opaque(-5000))); }, std::nullopt},
+      {"rounded exp to a subnormal", [] { return Checked(rounded::Exp(Opaque(-11390))); }, std::nullopt},
       // Within one step the fault that causes the others is the one named.
       {"inf - inf after overflow",
        [] {

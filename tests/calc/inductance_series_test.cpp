@@ -58,6 +58,24 @@ TEST(InductanceSeries, PowIsThePowerOfTheMagnitudeAndZeroForAZeroBase) {
   EXPECT_EQ(test::FaultOf([] { (void)Pow(1e3000L, 2); }), FloatingPointFault::Overflow) << "1e3000^2";
 }
 
+// The powers the default design's coil inductances take, bit for bit: exp(4 ln b) with ln b and 4 ln b each
+// rounded to extended (mpmath at 320 bits: scripts/rounded-math-values pow BASE 4), the same on every
+// processor. 4 ln 5 rounded happens to give 625 exactly.
+TEST(InductanceSeries, PowIsTheExponentialOfTheExponentTimesTheLogarithmInThatOrder) {
+  const struct {
+    long double base, power;
+  } rows[] = {
+      {0xa.aaaaaaaaaaaaaabp-5L, 0xc.a4587e6b74f032bp-10L}, {0xe.8ba2e8ba2e8ba2fp-5L, 0xa.ed9f845855bf454p-8L},
+      {0xd.555555555555555p-4L, 0xf.6e9e06522c3f35ap-5L},  {0xc.ccccccccccccccdp-5L, 0xd.1b71758e219652cp-9L},
+      {0xb.bbbbbbbbbbbbbbbp-4L, 0x9.412ab6f6fbd6983p-5L},  {0xap-1L, 0x9.c4p+6L},
+      {0x8.888888888888888p-7L, 0xa.5b36e19fb566f87p-19L},
+  };
+  for (const auto& row : rows) {
+    ClearFaults();
+    EXPECT_TRUE(test::SameBits(Pow(row.base, 4), row.power)) << test::Show(row.base);
+  }
+}
+
 TEST(InductanceSeries, GiveTheReferenceValuesForOneTurn) {
   using Series = long double (*)(const CoilShape&);
   const struct {

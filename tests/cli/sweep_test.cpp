@@ -73,18 +73,44 @@ TEST(LinearPoint, EveryPointOfTheWidestRangeIsFiniteAndInOrder) {
 }
 
 TEST(SweepAxis, LogAndListPointsHaveTheirExpectedTexts) {
+  // The points between are 10^x correctly rounded: 10^-4.5 and 10^-3.5 here.
   SweepAxis wire{nullptr, "D", Spacing::Log, Read("1e-5"), Read("1e-3"), 5, {}};
   EXPECT_EQ(Texts(wire), (std::vector<std::string>{"1e-05", "3.162277660168379332e-05", "0.0001",
-                                                   "0.00031622776601683793304", "0.001"}));
+                                                   "0.0003162277660168379332", "0.001"}));
   // A whole power of ten is the value its text reads to.
   SweepAxis frequency{nullptr, "f", Spacing::Log, Read("1"), Read("1000"), 7, {}};
   const char* const decades[] = {"1", "10", "100", "1000"};
   for (std::size_t j = 0; j < 4; ++j) EXPECT_TRUE(test::SameBits(frequency.Point(2 * j), Read(decades[j])));
-  EXPECT_TRUE(test::RelativelyNear(frequency.Point(1), std::sqrt(10.0L), 1e-18L));
+  // 10^0.5 correctly rounded is the square root of 10 correctly rounded.
+  EXPECT_TRUE(test::SameBits(frequency.Point(1), std::sqrt(10.0L)));
   SweepAxis downwards{nullptr, "dz", Spacing::Log, Read("-0.01"), Read("-0.0001"), 3, {}};
   EXPECT_EQ(Texts(downwards), (std::vector<std::string>{"-0.01", "-0.001", "-0.0001"}));
   SweepAxis list{nullptr, "U", Spacing::List, 0, 0, 3, {Read("24"), Read("1.5"), Read("-0")}};
   EXPECT_EQ(Texts(list), (std::vector<std::string>{"24", "1.5", "-0"}));
+}
+
+TEST(LogPoint, BetweenPowersOfTenEveryWholeExponentIsThePowerItsTextReadsTo) {
+  const struct {
+    const char *from, *to;
+    std::size_t count;
+    int first, step;  // point i is 1e(first + step i)
+  } ranges[] = {
+      {"1e-20", "1e20", 41, -20, 1},
+      {"1e4900", "1e-4900", 99, 4900, -100},
+      {"-1e-4950", "-1e4932", 9883, -4950, 1},  // from a subnormal to near the largest value
+  };
+  for (const auto& range : ranges) {
+    const long double from = Read(range.from), to = Read(range.to);
+    for (std::size_t i = 0; i < range.count; ++i) {
+      const std::string text = "1e" + std::to_string(range.first + range.step * static_cast<int>(i));
+      const long double expected = std::signbit(from) ? -Read(text.c_str()) : Read(text.c_str());
+      EXPECT_TRUE(test::SameBits(LogPoint(from, to, i, range.count), expected)) << range.from << " " << text;
+    }
+  }
+  // Between them, decided in whole numbers not to be powers of ten, the point is 10^x correctly rounded, x
+  // being 1/3 and 2/3 rounded here (scripts/rounded-math-values exp10 gives the values).
+  EXPECT_TRUE(test::SameBits(LogPoint(1, 10, 1, 4), 0x8.9e24209c3827655p-2L));
+  EXPECT_TRUE(test::SameBits(LogPoint(1, 10, 2, 4), 0x9.487e54e3b0fbc5cp-1L));
 }
 
 TEST(GridPoint, TheFirstAxisVariesSlowest) {

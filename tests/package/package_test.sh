@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package, checked with Debian's own tools. One step a call:
 #   package_test.sh build <build folder> <cpack> <output folder>   makes kelvor_<version>_amd64.deb there
-#   package_test.sh lint <output folder>                          lintian finds no error in it, and AppStream
+#   package_test.sh lint <output folder>                          lintian finds no error in it, it recommends
+#                                                                 bash-completion, and AppStream
 #                                                                 finds the metadata's desktop entry and icon
 #   package_test.sh install <output folder> <built kelvor-calc>   installs it on this machine, checks what it
 #                                                                 installed, removes it and checks that nothing
@@ -38,6 +39,9 @@ lint() {
   # Every tag down to the informational ones is shown; an error fails the test.
   lintian --allow-root --fail-on error --display-level '>=info' "$package"
   echo "lintian: no error in $(basename "$package")"
+  # Tab completion does nothing without bash's completion scripts.
+  [ "$(dpkg-deb --field "$package" Recommends)" = bash-completion ] ||
+    fail "the package recommends '$(dpkg-deb --field "$package" Recommends)', not bash-completion"
   # The metadata against the files beside it: its launchable desktop entry and the icon that entry names.
   local tree
   tree=$(mktemp -d)

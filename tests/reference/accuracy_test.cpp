@@ -5,8 +5,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "calc/coil_inductance.h"
 #include "calc/drive_calculation.h"
@@ -109,6 +111,51 @@ TEST(ReferenceConvergence, AgreesWithAnIndependentFiniteElementSolution) {
   const DesignReference exact = ExactOperatingPoint(p, rules.N, rules.R);
   EXPECT_TRUE(RelativelyNear(exact.values.F, 1.427784e-2L, 1e-5L));
   EXPECT_TRUE(RelativelyNear(exact.values.L, 0.05506008L, 1e-5L));
+}
+
+// Designs on which the references once ran for minutes without converging. Each now ends within its work
+// budget: converged where the magnet is far from the windings (the multipoles decide, for the magnet 1 m or
+// 1 km away and for the nanometre magnets inside the coils) and for a ring of wall 0.5 pm (its two sheets
+// cancel to 1e-10, which the field's bracket, formed without the difference of K and E, keeps to every digit:
+// the force is the 10 um ring's scaled by the walls' ratio), without a converged reference where the
+// quadratures cannot meet the tolerance (a coil 1 nm high, whose angular integrals peak sharply).
+TEST(ReferenceWork, EveryDesignEndsWithinItsBudget) {
+  using Change = std::pair<long double DriveParameters::*, long double>;
+  auto design = [](std::initializer_list<Change> changes) {
+    DriveParameters p = DefaultDesign();
+    for (const auto& [field, value] : changes) p.*field = value;
+    return p;
+  };
+  struct Case {
+    const char* what;
+    DriveParameters design;
+    bool converges;
+  };
+  const Case rows[] = {
+      {"dz=1e3", design({{&DriveParameters::dz, 1e3L}}), true},
+      {"dz=1", design({{&DriveParameters::dz, 1}}), true},
+      {"D1=1e-9 D2=2e-9 h=1e-9",
+       design({{&DriveParameters::D1, 1e-9L}, {&DriveParameters::D2, 2e-9L}, {&DriveParameters::h, 1e-9L}}),
+       true},
+      {"D1=0 D2=1e-9 h=1e-9 R1=1 R2=2 H=1 s=1",
+       design({{&DriveParameters::D1, 0},
+               {&DriveParameters::D2, 1e-9L},
+               {&DriveParameters::h, 1e-9L},
+               {&DriveParameters::R1, 1},
+               {&DriveParameters::R2, 2},
+               {&DriveParameters::H, 1},
+               {&DriveParameters::s, 1}}),
+       true},
+      {"H=1e-9 D=1e-10", design({{&DriveParameters::H, 1e-9L}, {&DriveParameters::D, 1e-10L}}), false},
+      {"D1=0.008999999999 D2=0.009",
+       design({{&DriveParameters::D1, 0.008999999999L}, {&DriveParameters::D2, 0.009L}}), true},
+  };
+  for (const Case& row : rows) {
+    const DriveResults rules = CalculateDrive(row.design);
+    const DesignReference exact = ExactOperatingPoint(row.design, rules.N, rules.R);
+    EXPECT_EQ(exact.converged, row.converges) << row.what;
+    EXPECT_FALSE(exact.stopped) << row.what;
+  }
 }
 
 }  // namespace

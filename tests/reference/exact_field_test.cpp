@@ -14,6 +14,7 @@ namespace {
 using test::RelativelyNear;
 using test::RoundsTo;
 using test::SameBits;
+using test::Show;
 
 DriveParameters Magnet(long double D1, long double D2) {
   DriveParameters p = DefaultDesign();
@@ -73,6 +74,33 @@ TEST(ExactRadialField, AgreesWithAnIndependentFiniteElementSolution) {
   EXPECT_TRUE(RoundsTo(MagnetRadialField(ring, 0.005L, 0.001L, 0.9L), "0.147151"));
   EXPECT_TRUE(RoundsTo(ExactRadialField(closeFit, 0.00505L, 0.0015L, 0.9L), "0.386128"));
   EXPECT_TRUE(RoundsTo(MagnetRadialField(closeFit, 0.00505L, 0.0015L, 0.9L), "0.349657"));
+}
+
+// Outside the magnet's sphere the multipoles converge to the closed form: every truncation within its bound,
+// and the orders up to 21 to within the closed form's rounding where the sphere's radius is under a sixth of
+// the distance. That rounding grows with the distance, as its end loops cancel: 1e-13 of the field here.
+TEST(MagnetMultipoles, ConvergeToTheClosedFormWithinTheirBound) {
+  DriveParameters flat = Magnet(0.004L, 0.009L);
+  flat.h = 0.0001L;
+  for (const DriveParameters& magnet :
+       {Magnet(0.004L, 0.009L), Magnet(0, 0.009L), Magnet(0.0089L, 0.009L), flat}) {
+    for (const int order : {1, 3, 7, 21}) {
+      const MagnetMultipoles multipoles(magnet, 0.9L, order);
+      for (const long double rho : {0.015L, 0.03L, 0.06L}) {
+        for (const long double angle : {0.2L, 0.8L, 1.4L}) {  // from the axis
+          const long double r = rho * std::sin(angle), z = rho * std::cos(angle);
+          const long double exact = ExactRadialField(magnet, r, z, 0.9L);
+          const long double series = multipoles.RadialField(r, z);
+          EXPECT_LE(std::fabs(series - exact), multipoles.TruncationBound(rho) + 1e-12L * std::fabs(exact))
+              << "D1 " << Show(magnet.D1) << ", h " << Show(magnet.h) << ", order " << order << " at "
+              << Show(r) << ", " << Show(z);
+          if (order == 21 && multipoles.Radius() < rho / 6) {
+            EXPECT_TRUE(RelativelyNear(series, exact, 1e-12L)) << Show(r) << ", " << Show(z);
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(ExactRadialField, IsOddInZAndProportionalToBr) {

@@ -64,4 +64,10 @@ std::string Scientific(long double value, int significantDigits) {
          << Show(actual) << " is not within " << Show(tolerance) << " (relative) of " << Show(expected);
 }
 
+::testing::AssertionResult AbsolutelyNear(long double actual, long double expected, long double tolerance) {
+  if (std::fabs(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Show(actual) << " is not within " << Show(tolerance) << " of "
+                                       << Show(expected) << " (off by " << Show(actual - expected) << ")";
+}
+
 }  // namespace kelvor::test

@@ -26,4 +26,7 @@ std::string Digits(long double value, int digits);
 // Holds when |actual - expected| <= tolerance * |expected|.
 ::testing::AssertionResult RelativelyNear(long double actual, long double expected, long double tolerance);
 
+// Holds when |actual - expected| <= tolerance.
+::testing::AssertionResult AbsolutelyNear(long double actual, long double expected, long double tolerance);
+
 }  // namespace kelvor::test

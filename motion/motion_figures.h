@@ -1,0 +1,109 @@
+#pragma once
+// A design in motion as named figures: what the force-constant table gives over the stroke (Fmin, Fmean),
+// the figures of merit actuator designers compare by (Km, tau_e, T_steady), and what a run of the motion
+// comes to (t10 ... z_phase). One table of rows names them all, so a sweep's columns, an optimiser's goal or
+// a limit can read any of them by name.
+
+#include <array>
+#include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calc/drive_parameters.h"
+#include "motion/force_table.h"
+#include "motion/motion_inputs.h"
+#include "motion/simulate.h"
+
+namespace kelvor::motion {
+
+struct MotionFigures {
+  // From the table, the design and the thermal inputs, no run needed.
+  std::optional<long double> Fmin;      // N, the smallest force over +-stroke at the operating current
+  std::optional<long double> Fmean;     // N, the mean force over +-stroke at the operating current
+  std::optional<long double> Km;        // N/sqrt(W), motor constant F / sqrt(P)
+  std::optional<long double> tau_e;     // s, electrical time constant L / R
+  std::optional<long double> T_steady;  // degrees C, the coil's steady temperature at the operating point
+  // From a run.
+  std::optional<long double> t10, t50, t90, t_stop;  // s
+  std::optional<long double> i_peak;                 // A
+  std::optional<long double> F_peak;                 // N
+  std::optional<long double> E_stroke;               // J
+  std::optional<long double> T_final;                // degrees C
+  std::optional<long double> z_amplitude;            // m
+  std::optional<long double> z_phase;                // degrees
+};
+
+struct MotionFigureRow {
+  std::optional<long double> MotionFigures::*field;
+  std::string_view name;
+  std::string_view unit;
+  std::string_view meaning;
+  bool needsRun;  // false: the table and the operating point give it
+};
+
+inline constexpr std::array<MotionFigureRow, 15> MotionFigureRows = {{
+    {&MotionFigures::Fmin, "Fmin", "N", "smallest force over +-stroke at the operating current", false},
+    {&MotionFigures::Fmean, "Fmean", "N", "mean force over +-stroke at the operating current", false},
+    {&MotionFigures::Km, "Km", "N/sqrt(W)", "motor constant F/sqrt(P)", false},
+    {&MotionFigures::tau_e, "tau_e", "s", "electrical time constant L/R", false},
+    {&MotionFigures::T_steady, "T_steady", "C", "steady coil temperature at the operating point", false},
+    {&MotionFigures::t10, "t10", "s", "time to 10 % of the stroke", true},
+    {&MotionFigures::t50, "t50", "s", "time to 50 % of the stroke", true},
+    {&MotionFigures::t90, "t90", "s", "time to 90 % of the stroke", true},
+    {&MotionFigures::t_stop, "t_stop", "s", "time to the stop", true},
+    {&MotionFigures::i_peak, "i_peak", "A", "peak current", true},
+    {&MotionFigures::F_peak, "F_peak", "N", "peak magnetic force", true},
+    {&MotionFigures::E_stroke, "E_stroke", "J", "energy drawn until the stop", true},
+    {&MotionFigures::T_final, "T_final", "C", "coil temperature at the end", true},
+    {&MotionFigures::z_amplitude, "z_amplitude", "m", "steady amplitude of z's fundamental under AC", true},
+    {&MotionFigures::z_phase, "z_phase", "degrees", "its phase against the supply's sine", true},
+}};
+
+// The figure called `name`, or nothing when there is no such figure or it has no value.
+std::optional<long double> FigureNamed(const MotionFigures& figures, std::string_view name);
+
+// The design at its own supply and position, from the rules or the converged references: the coil's R and L
+// and the operating point's I, P and F; the reactance X = omega L with the rules' 2 pi (or the exact one).
+struct OperatingValues {
+  long double R = 0, L = 0, I = 0, P = 0, F = 0;
+  long double omega = 0;  // 1/s, 2 pi f
+};
+
+// The coil's steady temperature with the power it draws at (U, f) heating it through R_th:
+// T = T_ambient + R_th P(T), P(T) = U^2 R(T) / (R(T)^2 + X^2), R(T) = R (1 + alpha_Cu (T - 20 C)), solved by
+// Boost.Math's TOMS 748 between T_ambient and T_ambient + R_th U^2 / R(T_ambient).
+long double SteadyCoilTemperature(const OperatingValues& op, long double U, long double ambient,
+                                  long double Rth, long double alphaCu);
+
+// What became of a design in motion.
+struct MotionOutcome {
+  enum class Kind { Done, InputRejected, Failed, Stopped };
+  Kind kind = Kind::Done;
+  std::string message;           // when rejected or failed: the rule or what stopped it
+  MotionFigures figures;         // when done
+  std::optional<MotionRun> run;  // when done by RunMotion
+};
+
+// Checks the design's rules, then the motion inputs, and returns the first broken one's message; nothing when
+// all hold.
+std::optional<std::string> RejectedInput(const DriveParameters& design, const MotionInputs& inputs);
+
+// Fmin, Fmean, Km, tau_e and T_steady of `design` with `table` (made over inputs.stroke with
+// inputs.table_points, from the same source), after the rules and the inputs have been checked.
+MotionOutcome StrokeFigures(const DriveParameters& design, const MotionInputs& inputs,
+                            const ForceTable& table, ForceSource source,
+                            const std::atomic<bool>* stop = nullptr);
+
+// Every figure, and the run (its time series when `keepSeries`): the design starts at rest at dz, the coil
+// without current. Rules and inputs are checked first; nothing is computed for one that is broken. Throws
+// std::invalid_argument when `table` was made for another stroke or number of points than `inputs` say. A
+// table is never changed once made: several threads may run with one.
+MotionOutcome RunMotion(const DriveParameters& design, const MotionInputs& inputs, const ForceTable& table,
+                        ForceSource source, bool keepSeries, const std::atomic<bool>* stop = nullptr);
+
+// The same, making the table first (after the checks).
+MotionOutcome RunMotion(const DriveParameters& design, const MotionInputs& inputs, ForceSource source,
+                        bool keepSeries, const std::atomic<bool>* stop = nullptr);
+
+}  // namespace kelvor::motion

@@ -1,0 +1,87 @@
+#include "motion/motion_inputs.h"
+
+#include <boost/math/constants/constants.hpp>
+#include <cmath>
+
+namespace kelvor::motion {
+
+namespace {
+
+constexpr long double Pi = boost::math::constants::pi<long double>();
+constexpr long double AbsoluteZero = -273.15L;  // degrees C
+
+bool WholeNumber(long double x) {
+  return std::isfinite(x) && std::trunc(x) == x;
+}
+
+// Copper's resistance at `T` relative to its resistance at the reference temperature.
+long double ResistanceFactor(const MotionInputs& in, long double T) {
+  return 1 + in.alpha_Cu * (T - ReferenceTemperature);
+}
+
+}  // namespace
+
+std::optional<std::string_view> ValidateMotionInputs(const MotionInputs& in, const DriveParameters& design) {
+  // The order is fixed: the first broken rule is the one shown.
+  if (!(in.stroke > 0 && std::isfinite(in.stroke))) return "stroke must be above 0 m";
+  if (!(design.dz >= -in.stroke && design.dz <= in.stroke)) {
+    return "the magnet must start between the stops: -stroke <= dz <= stroke";
+  }
+  if (in.mass && !(*in.mass > 0 && std::isfinite(*in.mass))) return "mass must be above 0 kg";
+  if (!(in.spring >= 0 && std::isfinite(in.spring))) return "spring must be 0 N/m or more";
+  if (!std::isfinite(in.spring_rest)) return "spring_rest must be a finite number of metres";
+  if (!(in.damping >= 0 && std::isfinite(in.damping))) return "damping must be 0 N*s/m or more";
+  if (!std::isfinite(in.load)) return "load must be a finite number of newtons";
+  if (!(in.restitution >= 0 && in.restitution <= 1)) return "restitution must lie between 0 and 1";
+  if (!(in.duration > 0 && std::isfinite(in.duration))) return "duration must be above 0 s";
+  if (in.sample_step) {
+    if (!(*in.sample_step > 0)) return "sample_step must be above 0 s";
+    if (!(in.duration / *in.sample_step <= 1e7L)) return "sample_step must leave at most 10000000 samples";
+  }
+  if (!(in.tolerance >= 1e-15L && in.tolerance <= 1e-3L)) return "tolerance must lie between 1e-15 and 1e-3";
+  if (!(WholeNumber(in.table_points) && in.table_points >= 5 && in.table_points <= 2001)) {
+    return "table_points must be a whole number from 5 to 2001";
+  }
+  if (!(in.heating == 0 || in.heating == 1)) return "heating must be 0 (off) or 1 (on)";
+  if (!(in.T_ambient > AbsoluteZero && std::isfinite(in.T_ambient)))
+    return "T_ambient must be above -273.15 C";
+  if (in.T_start && !(*in.T_start > AbsoluteZero && std::isfinite(*in.T_start))) {
+    return "T_start must be above -273.15 C";
+  }
+  if (in.R_th && !(*in.R_th > 0 && std::isfinite(*in.R_th))) return "R_th must be above 0 K/W";
+  if (in.heating == 1 && in.C_th && !(*in.C_th > 0 && std::isfinite(*in.C_th))) {
+    return "C_th must be above 0 J/K when heating is on";
+  }
+  if (!(in.alpha_Cu >= 0 && std::isfinite(in.alpha_Cu))) return "alpha_Cu must be 0 1/K or more";
+  if (!std::isfinite(in.alpha_Br)) return "alpha_Br must be a finite number per kelvin";
+  if (!(ResistanceFactor(in, in.T_ambient) > 0 &&
+        ResistanceFactor(in, in.T_start.value_or(in.T_ambient)) > 0)) {
+    return "the coil's resistance must stay above 0 ohm: 1 + alpha_Cu (T - 20) > 0 at T_ambient and T_start";
+  }
+  if (in.waveform == SupplyShape::Samples) {
+    if (in.samples.size() < 2) return "the waveform needs at least two samples";
+    for (std::size_t j = 0; j < in.samples.size(); ++j) {
+      if (!std::isfinite(in.samples[j].t) || !std::isfinite(in.samples[j].u)) {
+        return "the waveform's times and voltages must be finite numbers";
+      }
+      if (j > 0 && !(in.samples[j].t > in.samples[j - 1].t)) return "the waveform's times must increase";
+    }
+  }
+  return std::nullopt;
+}
+
+long double MagnetMass(const DriveParameters& p) {
+  return MagnetDensity * (Pi / 4 * (p.D2 * p.D2 - p.D1 * p.D1) * p.h);
+}
+
+long double CopperHeatCapacity(const DriveParameters& p) {
+  return CopperVolumetricHeat * (2 * Pi * (p.R2 * p.R2 - p.R1 * p.R1) * p.H * p.Lambda);
+}
+
+long double SurfaceThermalResistance(const DriveParameters& p) {
+  const long double outerCylinder = 2 * Pi * p.R2 * (2 * p.H + p.s);
+  const long double endFaces = 2 * Pi * (p.R2 * p.R2 - p.R1 * p.R1);
+  return 1 / (SurfaceHeatTransfer * (outerCylinder + endFaces));
+}
+
+}  // namespace kelvor::motion

@@ -1,0 +1,116 @@
+#pragma once
+// What the motion needs beyond the design: the moving parts, the run, the supply's shape and the coil's
+// heating. SI units throughout, temperatures in degrees Celsius. One table of rows names every numeric input
+// with its default text, unit and meaning, for whatever front end reads or lists them.
+//
+// The design itself supplies the rest: the magnet starts at rest at z = dz (its shift from the solenoid's
+// centre), the supply is U volts RMS at f hertz (f = 0: a step of U volts at t = 0), and the coils' R and L
+// are the design's.
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "calc/drive_parameters.h"
+
+namespace kelvor::motion {
+
+// The supply's shape: a sine of RMS U, a square wave of amplitude U (its RMS value), both at the design's f
+// and a step of U volts when f = 0; or the voltage samples of a waveform file, drawn straight between them.
+enum class SupplyShape { Sine, Square, Samples };
+
+struct WaveformSample {
+  long double t = 0;  // s
+  long double u = 0;  // V
+};
+
+// The temperature at which the design's remanence Br and the wire's resistivity hold, degrees Celsius.
+inline constexpr long double ReferenceTemperature = 20;
+
+struct MotionInputs {
+  // The moving parts. z is the magnet's mid-plane from the solenoid's centre, positive towards coil 1 (the
+  // design's dz); a positive force pushes towards +z.
+  long double stroke = 0.002L;      // m: the end stops stand at -stroke and +stroke
+  std::optional<long double> mass;  // kg, moving mass; none: the magnet's own (sintered NdFeB, 7500 kg/m^3)
+  long double spring = 0;           // N/m, spring rate: the spring pushes with -spring (z - spring_rest)
+  long double spring_rest = 0;      // m, where the spring is relaxed
+  long double damping = 0;          // N s/m, viscous damping: the force -damping v
+  long double load = 0;             // N, constant load against the +z direction: the force -load
+  long double restitution = 0;      // the share of its speed the magnet keeps, reversed, from a stop: 0 to 1
+
+  // The run.
+  long double duration = 0.05L;            // s
+  std::optional<long double> sample_step;  // s, between the time series' samples; none: duration / 1000
+  long double tolerance = 1e-9L;           // the solver's relative tolerance
+  long double table_points = 33;           // positions of the force-constant table, a whole number, 5 to 2001
+
+  // The coil's heating: one thermal capacity and one resistance to ambient for both coils.
+  long double heating = 0;             // 1: the coil warms by its copper loss; 0: it stays at T_start
+  long double T_ambient = 20;          // degrees C
+  std::optional<long double> T_start;  // degrees C, the coil at t = 0; none: T_ambient
+  std::optional<long double> R_th;     // K/W, coil to ambient; none: from the coils' outer surface
+  std::optional<long double> C_th;     // J/K; none: the copper of both coils
+  long double alpha_Cu = 0.00393L;     // 1/K, copper's resistance rises by this per kelvin above 20 C
+  long double alpha_Br = -0.0012L;     // 1/K, the remanence, and so k, changes by this per kelvin
+
+  // The supply's shape (not a number: a front end reads it as "sine", "square" or a file's name).
+  SupplyShape waveform = SupplyShape::Sine;
+  std::vector<WaveformSample> samples;  // with SupplyShape::Samples: times increasing
+};
+
+// One numeric input: its member, its name (also the command-line name), its default as text, its unit and
+// what it means. An optional member's default text says what stands in for it.
+struct MotionInputRow {
+  std::variant<long double MotionInputs::*, std::optional<long double> MotionInputs::*> field;
+  std::string_view name;
+  std::string_view defaultText;
+  std::string_view unit;
+  std::string_view meaning;
+};
+
+inline constexpr std::array<MotionInputRow, 18> MotionInputRows = {{
+    {&MotionInputs::stroke, "stroke", "0.002", "m", "the end stops stand at -stroke and +stroke"},
+    {&MotionInputs::mass, "mass", "magnet", "kg",
+     "moving mass (magnet: the magnet's own, NdFeB 7500 kg/m^3)"},
+    {&MotionInputs::spring, "spring", "0", "N/m", "spring rate"},
+    {&MotionInputs::spring_rest, "spring_rest", "0", "m", "position at which the spring is relaxed"},
+    {&MotionInputs::damping, "damping", "0", "N*s/m", "viscous damping"},
+    {&MotionInputs::load, "load", "0", "N", "constant load, pushing towards -z"},
+    {&MotionInputs::restitution, "restitution", "0", "", "share of its speed the magnet keeps from a stop"},
+    {&MotionInputs::duration, "duration", "0.05", "s", "time simulated"},
+    {&MotionInputs::sample_step, "sample_step", "duration/1000", "s", "time between the series' samples"},
+    {&MotionInputs::tolerance, "tolerance", "1e-9", "", "the solver's relative tolerance"},
+    {&MotionInputs::table_points, "table_points", "33", "",
+     "positions in the force-constant table (5 to 2001)"},
+    {&MotionInputs::heating, "heating", "0", "", "1: the coil warms by its copper loss; 0: it does not"},
+    {&MotionInputs::T_ambient, "T_ambient", "20", "C", "ambient temperature"},
+    {&MotionInputs::T_start, "T_start", "T_ambient", "C", "coil temperature at the start"},
+    {&MotionInputs::R_th, "R_th", "coil", "K/W",
+     "thermal resistance, coil to ambient (coil: its outer surface)"},
+    {&MotionInputs::C_th, "C_th", "coil", "J/K", "thermal capacity of the coil (coil: its copper)"},
+    {&MotionInputs::alpha_Cu, "alpha_Cu", "0.00393", "1/K", "temperature coefficient of copper's resistance"},
+    {&MotionInputs::alpha_Br, "alpha_Br", "-0.0012", "1/K", "temperature coefficient of the remanence"},
+}};
+
+// Checks the inputs, with the design that the magnet's start (dz) comes from, in a fixed order; returns the
+// first broken rule's message, or nothing when all hold. Nothing is computed for inputs that break one.
+std::optional<std::string_view> ValidateMotionInputs(const MotionInputs& inputs,
+                                                     const DriveParameters& design);
+
+// The defaults that come from the design.
+// Mass of the magnet: 7500 kg/m^3 (sintered NdFeB, 7.4 to 7.7 g/cm^3) times pi/4 (D2^2 - D1^2) h.
+long double MagnetMass(const DriveParameters& design);
+// Heat capacity of the two coils' copper: 385 J/(kg K) times 8960 kg/m^3 times 2 pi (R2^2 - R1^2) H Lambda.
+long double CopperHeatCapacity(const DriveParameters& design);
+// Thermal resistance to ambient of the coil pair's outer surface (the outer cylinder 2 pi R2 (2H + s) and the
+// two end faces 2 pi (R2^2 - R1^2); the bore holds the magnet), at 15 W/(m^2 K), a typical coefficient for
+// natural convection and radiation together from a small body in still air.
+long double SurfaceThermalResistance(const DriveParameters& design);
+
+inline constexpr long double MagnetDensity = 7500;               // kg/m^3
+inline constexpr long double CopperVolumetricHeat = 385 * 8960;  // J/(m^3 K)
+inline constexpr long double SurfaceHeatTransfer = 15;           // W/(m^2 K)
+
+}  // namespace kelvor::motion

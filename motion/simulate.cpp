@@ -1,0 +1,557 @@
+#include "motion/simulate.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/math/constants/constants.hpp>
+#include <boost/math/special_functions/cos_pi.hpp>
+#include <boost/math/special_functions/sin_pi.hpp>
+#include <boost/math/tools/toms748_solve.hpp>
+#include <boost/numeric/odeint/algebra/array_algebra.hpp>
+#include <boost/numeric/odeint/algebra/default_operations.hpp>
+#include <boost/numeric/odeint/stepper/controlled_runge_kutta.hpp>
+#include <boost/numeric/odeint/stepper/dense_output_runge_kutta.hpp>
+#include <boost/numeric/odeint/stepper/runge_kutta_dopri5.hpp>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+#include "design/numeric_text.h"
+
+namespace kelvor::motion {
+
+namespace odeint = boost::numeric::odeint;
+
+MotionModel ResolveModel(const DriveParameters& design, const MotionInputs& in, long double R,
+                         long double L) {
+  MotionModel m;
+  m.R = R;
+  m.L = L;
+  m.stroke = in.stroke;
+  m.start = design.dz;
+  m.mass = in.mass.value_or(MagnetMass(design));
+  m.spring = in.spring;
+  m.springRest = in.spring_rest;
+  m.damping = in.damping;
+  m.load = in.load;
+  m.restitution = in.restitution;
+  m.heating = in.heating == 1;
+  m.ambient = in.T_ambient;
+  m.startTemperature = in.T_start.value_or(in.T_ambient);
+  m.Rth = in.R_th.value_or(SurfaceThermalResistance(design));
+  m.Cth = in.C_th.value_or(CopperHeatCapacity(design));
+  m.alphaCu = in.alpha_Cu;
+  m.alphaBr = in.alpha_Br;
+  m.duration = in.duration;
+  m.sampleStep = in.sample_step.value_or(in.duration / 1000);
+  m.tolerance = in.tolerance;
+  return m;
+}
+
+namespace {
+
+// The solver's state: position, velocity, current, temperature, and the integrals the summary needs (energy
+// drawn, copper loss, damping loss; z against the supply's sine and cosine over the last period).
+enum Slot : std::size_t { Z, V, I, T, Drawn, Copper, Damping, FourierSine, FourierCosine, Slots };
+using State = std::array<long double, Slots>;
+
+// Step-size control from square roots alone. Odeint's own controller scales the step by error^(-1/3) after
+// a rejection and by error^(-1/5) after an acceptance through pow(), which in extended precision is x87's
+// powl, whose last bit differs between processors. A 5th-order step's error grows as dt^5, so scaling by
+// 0.9 error^(-1/4) after a rejection (at least 0.2) brings the next try under the tolerance, and by
+// 0.9 error^(-1/8) after an acceptance with error < 0.5 (at most 5) grows the step without overshooting it;
+// the steps settle at an error of about 0.43 where odeint's would at 0.59: some 6 % shorter.
+class SquareRootStepAdjuster {
+ public:
+  using time_type = long double;
+  using value_type = long double;
+
+  time_type decrease_step(time_type dt, value_type error, int /*errorOrder*/) const {
+    return dt * std::max(0.9L / std::sqrt(std::sqrt(error)), 0.2L);
+  }
+  time_type increase_step(time_type dt, value_type error, int /*stepperOrder*/) const {
+    if (!(error < 0.5L)) return dt;
+    constexpr value_type smallError = 1.1e-6L;  // (0.9 / 5)^8: below it the factor is 5
+    if (error < smallError) return dt * 5;
+    return dt * std::max(0.9L / std::sqrt(std::sqrt(std::sqrt(error))), 1.0L);
+  }
+  bool check_step_size_limit(time_type /*dt*/) const { return true; }
+  time_type get_max_dt() const { return 0; }
+};
+
+// The step's error relative to each state's own tolerance: |error_j| / (absolute_j + relative |x_j|), the
+// largest over the states. Odeint's default checker has one absolute tolerance for all, and the states here
+// span twenty orders of magnitude in SI units.
+class ScaledErrorChecker {
+ public:
+  using value_type = long double;
+  using algebra_type = odeint::array_algebra;
+  using operations_type = odeint::default_operations;
+
+  ScaledErrorChecker(const State& absolute, long double relative)
+      : absolute_(absolute), relative_(relative) {}
+
+  template <class StateIn, class Deriv, class Error, class Time>
+  value_type error(algebra_type& /*algebra*/, const StateIn& x, const Deriv& /*dxdt*/, Error& stepError,
+                   Time /*dt*/) const {
+    value_type largest = 0;
+    for (std::size_t j = 0; j < Slots; ++j) {
+      largest = std::max(largest, std::fabs(stepError[j]) / (absolute_[j] + relative_ * std::fabs(x[j])));
+    }
+    return largest;
+  }
+
+ private:
+  State absolute_;
+  long double relative_;
+};
+
+using Stepper = odeint::runge_kutta_dopri5<State, long double, State, long double, odeint::array_algebra,
+                                           odeint::default_operations>;
+using ControlledStepper = odeint::controlled_runge_kutta<Stepper, ScaledErrorChecker, SquareRootStepAdjuster>;
+using DenseStepper = odeint::dense_output_runge_kutta<ControlledStepper>;
+
+// Where the magnet is: free between the stops, or resting against one.
+enum class Contact { Free, AtTop, AtBottom };
+
+constexpr long long MaxSteps = 20'000'000;
+
+// One point of the solution inside a step: its time and state, with what the checks read from it.
+struct Probe {
+  long double t = 0;
+  State x{};
+  State rate{};        // dx/dt
+  long double kT = 0;  // k_T(z), N/A
+  long double F = 0;   // the magnetic force k_T(z) i
+  long double Frate = 0;
+};
+
+class MotionRunner {
+ public:
+  MotionRunner(const ForceTable& k, const MotionModel& m, const Supply& supply, bool keepSeries,
+               const std::atomic<bool>* stop)
+      : k_(k), m_(m), supply_(supply), keepSeries_(keepSeries), stop_(stop) {}
+
+  MotionRunOutcome Run();
+
+ private:
+  // The model's right-hand side for the current piece of the supply and contact, with k = k(z).
+  void Derivative(const State& x, State& d, long double t, long double k) const;
+  long double TemperatureFactor(long double T) const { return 1 + m_.alphaBr * (T - ReferenceTemperature); }
+  long double Resistance(long double T) const { return m_.R * (1 + m_.alphaCu * (T - ReferenceTemperature)); }
+  // k_T(z) i - spring (z - rest) - damping v - load: positive pushes towards +z.
+  long double NetForce(const State& x, long double kT) const;
+  long double NetForce(const State& x) const { return NetForce(x, k_(x[Z]) * TemperatureFactor(x[T])); }
+  Probe ProbeAt(long double t, const State& x) const;
+  Probe ProbeInStep(const DenseStepper& dense, long double t) const;
+
+  // The event of the current contact between two probes: the time at which the magnet reaches a stop, or
+  // leaves the one it rests on; nothing when there is none.
+  long double EventValue(const Probe& p) const;
+  std::optional<long double> EventBetween(const DenseStepper& dense, const Probe& a, const Probe& b) const;
+  void ApplyEvent(State& x, long double t);
+  void Watch(const DenseStepper& dense, const Probe& a, const Probe& b);
+  void Record(const Probe& p);
+  State AbsoluteTolerances() const;
+
+  const ForceTable& k_;
+  const MotionModel& m_;
+  const Supply& supply_;
+  bool keepSeries_;
+  const std::atomic<bool>* stop_;
+
+  Contact contact_ = Contact::Free;
+  std::size_t piece_ = 0;
+  bool fourier_ = false;
+  long double restingSpeed_ = 0;
+
+  // What the summary gathers.
+  MotionRun run_;
+  std::vector<long double> outputTimes_;
+  std::size_t nextOutput_ = 0;
+  std::array<std::optional<long double>, 6> levelTimes_;  // 10, 50, 90 % up, then down
+  std::array<long double, 6> levels_{};
+  long double highest_ = 0;
+  long double lowest_ = 0;
+  int firstStopSide_ = 0;
+};
+
+void MotionRunner::Derivative(const State& x, State& d, long double t, long double k) const {
+  const long double R = Resistance(x[T]);
+  const long double kT = k * TemperatureFactor(x[T]);
+  const long double u = supply_.Voltage(piece_, t);
+  d[I] = (u - R * x[I] - kT * x[V]) / m_.L;
+  if (contact_ == Contact::Free) {
+    d[Z] = x[V];
+    d[V] = (kT * x[I] - m_.spring * (x[Z] - m_.springRest) - m_.damping * x[V] - m_.load) / m_.mass;
+  } else {
+    d[Z] = 0;
+    d[V] = 0;
+  }
+  d[T] = m_.heating ? (x[I] * x[I] * R - (x[T] - m_.ambient) / m_.Rth) / m_.Cth : 0;
+  d[Drawn] = u * x[I];
+  d[Copper] = x[I] * x[I] * R;
+  d[Damping] = m_.damping * x[V] * x[V];
+  if (fourier_) {
+    const long double cycles = 2 * supply_.Frequency() * t;
+    d[FourierSine] = x[Z] * boost::math::sin_pi(cycles);
+    d[FourierCosine] = x[Z] * boost::math::cos_pi(cycles);
+  } else {
+    d[FourierSine] = 0;
+    d[FourierCosine] = 0;
+  }
+}
+
+long double MotionRunner::NetForce(const State& x, long double kT) const {
+  return kT * x[I] - m_.spring * (x[Z] - m_.springRest) - m_.damping * x[V] - m_.load;
+}
+
+Probe MotionRunner::ProbeAt(long double t, const State& x) const {
+  Probe p;
+  p.t = t;
+  p.x = x;
+  const long double k = k_(x[Z]);
+  Derivative(x, p.rate, t, k);
+  const long double factor = TemperatureFactor(x[T]);
+  p.kT = k * factor;
+  p.F = p.kT * x[I];
+  // d(k(z) factor(T) i)/dt
+  p.Frate = (k_.Slope(x[Z]) * p.rate[Z] * factor + k * m_.alphaBr * p.rate[T]) * x[I] + p.kT * p.rate[I];
+  return p;
+}
+
+Probe MotionRunner::ProbeInStep(const DenseStepper& dense, long double t) const {
+  State x;
+  if (t == dense.current_time()) {
+    x = dense.current_state();
+  } else {
+    dense.calc_state(t, x);
+  }
+  return ProbeAt(t, x);
+}
+
+long double MotionRunner::EventValue(const Probe& p) const {
+  switch (contact_) {
+    case Contact::Free:  // reaching either stop: >= 0 at or past one
+      return std::max(p.x[Z] - m_.stroke, -m_.stroke - p.x[Z]);
+    case Contact::AtTop:  // leaving the top stop: the net force turns towards -z
+      return -NetForce(p.x, p.kT);
+    case Contact::AtBottom:
+      return NetForce(p.x, p.kT);
+  }
+  return 0;
+}
+
+// Finds the first t in (a.t, b.t] where `value` reaches 0 from below, given value(a) < 0 <= value(b).
+long double FirstRoot(const std::function<long double(long double)>& value, long double a, long double b,
+                      long double valueA, long double valueB) {
+  if (valueB == 0) return b;
+  std::uintmax_t iterations = 200;
+  const auto bracket = boost::math::tools::toms748_solve(
+      value, a, b, valueA, valueB, boost::math::tools::eps_tolerance<long double>(), iterations);
+  return bracket.second;
+}
+
+std::optional<long double> MotionRunner::EventBetween(const DenseStepper& dense, const Probe& a,
+                                                      const Probe& b) const {
+  // Reaching a stop counts from the moment z is there; leaving one, only once the force pulls away.
+  const long double valueB = EventValue(b);
+  if (contact_ == Contact::Free ? valueB < 0 : valueB <= 0) return std::nullopt;
+  const long double valueA = EventValue(a);
+  if (valueA >= 0) return a.t;  // already there at the start of the interval
+  return FirstRoot([&](long double t) { return EventValue(ProbeInStep(dense, t)); }, a.t, b.t, valueA,
+                   valueB);
+}
+
+void MotionRunner::ApplyEvent(State& x, long double t) {
+  if (contact_ != Contact::Free) {  // the net force pulls the magnet off its stop
+    contact_ = Contact::Free;
+    return;
+  }
+  const bool top = x[Z] >= 0;
+  const long double vIn = x[V];
+  x[Z] = top ? m_.stroke : -m_.stroke;
+  // Only a magnet moving into the stop rebounds from it.
+  const bool intoStop = top ? vIn > 0 : vIn < 0;
+  long double vOut = intoStop ? -m_.restitution * vIn : 0;
+  if (std::fabs(vOut) <= restingSpeed_) vOut = 0;
+  x[V] = vOut;
+  run_.energy.impacts += m_.mass * (vIn * vIn - vOut * vOut) / 2;
+  if (firstStopSide_ == 0) {
+    firstStopSide_ = top ? 1 : -1;
+    run_.summary.t_stop = t;
+    run_.summary.E_stroke = x[Drawn];
+  }
+  if (vOut == 0) {
+    const long double push = NetForce(x);
+    if (top ? push >= 0 : push <= 0) contact_ = top ? Contact::AtTop : Contact::AtBottom;
+  }
+}
+
+void MotionRunner::Watch(const DenseStepper& dense, const Probe& a, const Probe& b) {
+  highest_ = std::max(highest_, b.x[Z]);
+  lowest_ = std::min(lowest_, b.x[Z]);
+  // The stroke's levels: the first time z reaches each.
+  for (std::size_t j = 0; j < levels_.size(); ++j) {
+    if (levelTimes_[j]) continue;
+    const long double sense = j < 3 ? 1 : -1;
+    const long double level = levels_[j];
+    if (level == m_.start) continue;  // no stroke this way: the magnet starts at that stop
+    const auto beyond = [&](const Probe& p) { return sense * (p.x[Z] - level); };
+    const long double valueB = beyond(b);
+    if (valueB < 0) continue;
+    const long double valueA = beyond(a);
+    levelTimes_[j] = valueA >= 0 ? a.t
+                                 : FirstRoot([&](long double t) { return beyond(ProbeInStep(dense, t)); },
+                                             a.t, b.t, valueA, valueB);
+  }
+  // The peaks: at every probe, and where |i| or |F| passes a maximum between two.
+  const auto peak = [&](long double& largest, auto magnitude, auto rate) {
+    largest = std::max(largest, magnitude(b));
+    const long double rateA = rate(a);
+    const long double rateB = rate(b);
+    if (rateA > 0 && rateB < 0) {
+      const long double t =
+          FirstRoot([&](long double s) { return -rate(ProbeInStep(dense, s)); }, a.t, b.t, -rateA, -rateB);
+      largest = std::max(largest, magnitude(ProbeInStep(dense, t)));
+    }
+  };
+  peak(
+      run_.summary.i_peak, [](const Probe& p) { return std::fabs(p.x[I]); },
+      [](const Probe& p) { return p.x[I] < 0 ? -p.rate[I] : p.rate[I]; });
+  peak(
+      run_.summary.F_peak, [](const Probe& p) { return std::fabs(p.F); },
+      [](const Probe& p) { return p.F < 0 ? -p.Frate : p.Frate; });
+}
+
+void MotionRunner::Record(const Probe& p) {
+  MotionSeries& s = run_.series;
+  const long double u = supply_.Voltage(piece_, p.t);
+  s.t.push_back(p.t);
+  s.z.push_back(p.x[Z]);
+  s.v.push_back(p.x[V]);
+  s.i.push_back(p.x[I]);
+  s.u.push_back(u);
+  s.force.push_back(p.F);
+  s.emf.push_back(p.kT * p.x[V]);
+  s.power.push_back(u * p.x[I]);
+  s.T.push_back(p.x[T]);
+}
+
+State MotionRunner::AbsoluteTolerances() const {
+  // Each state's scale: the stroke; the speed that crosses it once in the whole run; the current the peak
+  // voltage drives through R; one kelvin; the energy that current would draw over the run; the Fourier
+  // integral of a stroke-sized swing over one period.
+  const long double current = std::max(supply_.Peak() / m_.R, std::numeric_limits<long double>::min());
+  const long double energy =
+      std::max(supply_.Peak() * current * m_.duration, std::numeric_limits<long double>::min());
+  const long double period = supply_.Frequency() > 0 ? 1 / supply_.Frequency() : m_.duration;
+  State scale{};
+  scale[Z] = m_.stroke;
+  scale[V] = m_.stroke / m_.duration;
+  scale[I] = current;
+  scale[T] = 1;
+  scale[Drawn] = energy;
+  scale[Copper] = energy;
+  scale[Damping] = energy;
+  scale[FourierSine] = m_.stroke * period;
+  scale[FourierCosine] = m_.stroke * period;
+  State absolute{};
+  for (std::size_t j = 0; j < Slots; ++j) absolute[j] = m_.tolerance * scale[j];
+  return absolute;
+}
+
+MotionRunOutcome MotionRunner::Run() {
+  MotionRunOutcome outcome;
+  const State absolute = AbsoluteTolerances();
+  restingSpeed_ = absolute[V];
+  DenseStepper dense(ControlledStepper(ScaledErrorChecker(absolute, m_.tolerance)));
+
+  // Sample times, the stroke's levels, the breaks between the supply's pieces and the Fourier window.
+  if (keepSeries_) {
+    const auto count = static_cast<std::size_t>(std::floor(m_.duration / m_.sampleStep));
+    for (std::size_t n = 1; n <= count; ++n) {
+      const long double t = static_cast<long double>(n) * m_.sampleStep;
+      if (t < m_.duration) outputTimes_.push_back(t);
+    }
+    outputTimes_.push_back(m_.duration);
+  }
+  const long double fractions[3] = {0.1L, 0.5L, 0.9L};
+  for (std::size_t j = 0; j < 3; ++j) {
+    levels_[j] = m_.start + fractions[j] * (m_.stroke - m_.start);
+    levels_[j + 3] = m_.start + fractions[j] * (-m_.stroke - m_.start);
+  }
+  std::vector<long double> breaks = supply_.Breaks();
+  const long double frequency = supply_.Frequency();
+  const long double fourierStart = frequency > 0 ? m_.duration - 1 / frequency : -1;
+  if (fourierStart > 0) breaks.push_back(fourierStart);
+  std::sort(breaks.begin(), breaks.end());
+  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+  breaks.push_back(m_.duration);
+
+  State x{};
+  x[Z] = m_.start;
+  x[T] = m_.startTemperature;
+  long double t = 0;
+  highest_ = lowest_ = m_.start;
+  fourier_ = fourierStart == 0;
+  const long double startPush = NetForce(x);
+  if (x[Z] == m_.stroke && startPush >= 0) contact_ = Contact::AtTop;
+  if (x[Z] == -m_.stroke && startPush <= 0) contact_ = Contact::AtBottom;
+  if (keepSeries_) Record(ProbeAt(0, x));
+
+  long double dt = std::min(m_.duration, m_.L / m_.R) / 100;
+  std::size_t nextBreak = 0;
+  std::vector<long double> times;  // where each step is probed
+  try {
+    while (t < m_.duration) {
+      const long double pieceEnd = breaks[nextBreak];
+      piece_ = supply_.PieceAt(t);
+      dense.initialize(x, t, std::min(dt, pieceEnd - t));
+      Probe previous = ProbeAt(t, x);
+      bool restart = false;
+      while (!restart) {
+        if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+          outcome.kind = MotionRunOutcome::Kind::Stopped;
+          return outcome;
+        }
+        if (++run_.steps > MaxSteps) {
+          outcome.kind = MotionRunOutcome::Kind::Failed;
+          outcome.message = "the solver took more than 20000000 steps, at t = " + FormatResult(t, '.') + " s";
+          return outcome;
+        }
+        const auto [stepStart, stepEnd] =
+            dense.do_step([this](const State& state, State& derivative, long double time) {
+              Derivative(state, derivative, time, k_(state[Z]));
+            });
+        for (const long double value : dense.current_state()) {
+          if (!std::isfinite(value)) {
+            outcome.kind = MotionRunOutcome::Kind::Failed;
+            outcome.message =
+                "the solution grew beyond every bound at t = " + FormatResult(stepEnd, '.') + " s";
+            return outcome;
+          }
+        }
+        dt = dense.current_time_step();
+        const long double end = std::min(stepEnd, pieceEnd);
+        // Probe the step at four equal parts and at the sample times inside it.
+        times.clear();
+        for (int part = 1; part < 4; ++part) times.push_back(stepStart + (end - stepStart) * part / 4);
+        for (std::size_t n = nextOutput_; n < outputTimes_.size() && outputTimes_[n] <= end; ++n) {
+          if (outputTimes_[n] > stepStart) times.push_back(outputTimes_[n]);
+        }
+        times.push_back(end);
+        std::sort(times.begin(), times.end());
+        for (const long double s : times) {
+          if (s <= previous.t) continue;
+          const Probe probe = ProbeInStep(dense, s);
+          if (const auto event = EventBetween(dense, previous, probe)) {
+            const Probe at = ProbeInStep(dense, *event);
+            Watch(dense, previous, at);
+            x = at.x;
+            t = at.t;
+            ApplyEvent(x, t);
+            restart = true;
+            break;
+          }
+          Watch(dense, previous, probe);
+          previous = probe;
+          if (nextOutput_ < outputTimes_.size() && outputTimes_[nextOutput_] == s) {
+            Record(probe);
+            ++nextOutput_;
+          }
+        }
+        if (!restart && stepEnd >= pieceEnd) {
+          x = previous.x;
+          t = pieceEnd;
+          ++nextBreak;
+          if (t == fourierStart) fourier_ = true;
+          restart = true;
+        }
+      }
+      // A sample at the very time of an event shows the state after it.
+      if (nextOutput_ < outputTimes_.size() && outputTimes_[nextOutput_] == t) {
+        Record(ProbeAt(t, x));
+        ++nextOutput_;
+      }
+    }
+  } catch (const odeint::odeint_error&) {
+    outcome.kind = MotionRunOutcome::Kind::Failed;
+    outcome.message = "the solver could not hold its tolerance near t = " + FormatResult(t, '.') + " s";
+    return outcome;
+  } catch (const std::exception& error) {  // a root finder's or the interpolator's complaint
+    outcome.kind = MotionRunOutcome::Kind::Failed;
+    outcome.message = "the solver failed near t = " + FormatResult(t, '.') + " s: " + error.what();
+    return outcome;
+  }
+
+  // The summary.
+  MotionSummary& summary = run_.summary;
+  summary.T_final = x[T];
+  int side = firstStopSide_;
+  if (side == 0) side = highest_ - m_.start >= m_.start - lowest_ ? 1 : -1;
+  if (side == 1 && m_.start == m_.stroke) side = -1;
+  if (side == -1 && m_.start == -m_.stroke) side = 1;
+  const std::size_t first = side == 1 ? 0 : 3;
+  summary.t10 = levelTimes_[first];
+  summary.t50 = levelTimes_[first + 1];
+  summary.t90 = levelTimes_[first + 2];
+  if (fourierStart >= 0) {
+    const long double a = 2 * frequency * x[FourierSine];
+    const long double b = 2 * frequency * x[FourierCosine];
+    summary.z_amplitude = std::sqrt(a * a + b * b);
+    summary.z_phase = AngleDegrees(b, a);
+  }
+  EnergyBalance& energy = run_.energy;
+  energy.drawn = x[Drawn];
+  energy.copper = x[Copper];
+  energy.damping = x[Damping];
+  energy.magnetic = m_.L * x[I] * x[I] / 2;
+  energy.kinetic = m_.mass * x[V] * x[V] / 2;
+  const long double stretchEnd = x[Z] - m_.springRest;
+  const long double stretchStart = m_.start - m_.springRest;
+  energy.spring = m_.spring * (stretchEnd * stretchEnd - stretchStart * stretchStart) / 2;
+  energy.load = m_.load * (x[Z] - m_.start);
+  outcome.run = std::move(run_);
+  return outcome;
+}
+
+}  // namespace
+
+MotionRunOutcome Simulate(const ForceTable& k, const MotionModel& model, const Supply& supply,
+                          bool keepSeries, const std::atomic<bool>* stop) {
+  return MotionRunner(k, model, supply, keepSeries, stop).Run();
+}
+
+long double AngleDegrees(long double y, long double x) {
+  if (x == 0 && y == 0) return 0;
+  // (x, y) = r (cos a, sin a) makes x sin(phi) - y cos(phi) = r sin(phi - a), which rises through 0 at a
+  // across the quarter turn that the signs of x and y name.
+  constexpr long double quarter = boost::math::constants::half_pi<long double>();
+  constexpr long double pi = boost::math::constants::pi<long double>();
+  long double from = 0;
+  if (x >= 0 && y >= 0) from = 0;
+  if (x < 0 && y >= 0) from = quarter;
+  if (x < 0 && y < 0) from = -pi;
+  if (x >= 0 && y < 0) from = -quarter;
+  const auto difference = [&](long double phi) { return x * std::sin(phi) - y * std::cos(phi); };
+  long double angle = from;
+  const long double low = difference(from);
+  const long double high = difference(from + quarter);
+  if (low >= 0) {
+    angle = from;
+  } else if (high <= 0) {
+    angle = from + quarter;
+  } else {
+    std::uintmax_t iterations = 200;
+    const auto bracket =
+        boost::math::tools::toms748_solve(difference, from, from + quarter, low, high,
+                                          boost::math::tools::eps_tolerance<long double>(), iterations);
+    angle = (bracket.first + bracket.second) / 2;
+  }
+  long double degrees = angle * (180 / pi);
+  if (degrees <= -180) degrees += 360;
+  return degrees;
+}
+
+}  // namespace kelvor::motion

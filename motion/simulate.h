@@ -1,0 +1,150 @@
+#pragma once
+// The actuator in motion: the coil's current, the magnet's travel between its end stops and the coil's
+// temperature over time, from an ODE solver.
+//
+//   electrical   L di/dt = u(t) - R(T) i - k_T(z) v        (the back-EMF k_T v opposes the drive)
+//   mechanical   m dv/dt = k_T(z) i - spring (z - spring_rest) - damping v - load,   dz/dt = v
+//   thermal      C_th dT/dt = i^2 R(T) - (T - T_ambient) / R_th       (only with heating on)
+//   with         R(T) = R (1 + alpha_Cu (T - 20 C)),   k_T(z) = k(z) (1 + alpha_Br (T - 20 C)).
+//
+// The power k_T v i that the back-EMF takes from the circuit is the power the magnetic force gives the
+// magnet, so the energy drawn, the integral of u i, equals the copper loss, the magnetic energy L i^2 / 2,
+// the kinetic energy, the spring's energy, the damping loss, the work against the load and what the stops
+// take.
+//
+// End stops at -stroke and +stroke: the magnet that reaches one rebounds with `restitution` times its speed,
+// or, when that is too small to matter (or 0), rests there with v = 0 as long as the force holds it against
+// the stop, and leaves the moment the net force pulls it away.
+//
+// The solver: Boost.Odeint's Dormand–Prince 5(4) pair with its dense output, in 80-bit extended precision,
+// each state's error held below tolerance times its value plus tolerance times its scale (see the docs).
+// The end stops, the release from a stop, the square wave's edges and the waveform's samples are events:
+// located on the dense output with Boost.Math's TOMS 748 root finder, where the solver restarts.
+
+#include <array>
+#include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/drive_parameters.h"
+#include "motion/force_table.h"
+#include "motion/motion_inputs.h"
+#include "motion/supply.h"
+
+namespace kelvor::motion {
+
+// Every input of the model as a number, the design's and the defaults it gives included.
+struct MotionModel {
+  long double R = 0;  // ohm, the two coils at 20 C
+  long double L = 0;  // H
+  long double stroke = 0;
+  long double start = 0;  // m, z at t = 0 (the design's dz)
+  long double mass = 0;
+  long double spring = 0;
+  long double springRest = 0;
+  long double damping = 0;
+  long double load = 0;
+  long double restitution = 0;
+  bool heating = false;
+  long double ambient = 20;
+  long double startTemperature = 20;
+  long double Rth = 0;
+  long double Cth = 0;
+  long double alphaCu = 0;
+  long double alphaBr = 0;
+  long double duration = 0;
+  long double sampleStep = 0;
+  long double tolerance = 0;
+};
+
+// The model of `design` with `inputs` (which have passed ValidateMotionInputs) and the coil's R and L.
+MotionModel ResolveModel(const DriveParameters& design, const MotionInputs& inputs, long double R,
+                         long double L);
+
+// The time series, one entry per sample: every sample_step from 0, and the end.
+struct MotionSeries {
+  std::vector<long double> t;      // s
+  std::vector<long double> z;      // m
+  std::vector<long double> v;      // m/s
+  std::vector<long double> i;      // A
+  std::vector<long double> u;      // V, the supply
+  std::vector<long double> force;  // N, the magnetic force k_T(z) i
+  std::vector<long double> emf;    // V, the back-EMF k_T(z) v
+  std::vector<long double> power;  // W, drawn: u i
+  std::vector<long double> T;      // degrees C, the coil
+};
+
+// The series' columns in order, with their names and units, for whatever writes or plots them.
+struct MotionSeriesColumn {
+  std::vector<long double> MotionSeries::*values;
+  std::string_view name;
+  std::string_view unit;
+};
+inline constexpr std::array<MotionSeriesColumn, 9> MotionSeriesColumns = {{
+    {&MotionSeries::t, "t", "s"},
+    {&MotionSeries::z, "z", "m"},
+    {&MotionSeries::v, "v", "m/s"},
+    {&MotionSeries::i, "i", "A"},
+    {&MotionSeries::u, "u", "V"},
+    {&MotionSeries::force, "force", "N"},
+    {&MotionSeries::emf, "emf", "V"},
+    {&MotionSeries::power, "power", "W"},
+    {&MotionSeries::T, "T", "C"},
+}};
+
+// What the run comes to. The stroke runs from the start towards the first stop reached (when none is, towards
+// the side the magnet moved furthest to); a time is absent when the magnet never got so far.
+struct MotionSummary {
+  std::optional<long double> t10, t50, t90;  // s, first reaching 10 %, 50 %, 90 % of the stroke
+  std::optional<long double> t_stop;         // s, first reaching a stop
+  long double i_peak = 0;                    // A, the largest |i|
+  long double F_peak = 0;                    // N, the largest |k_T(z) i|
+  std::optional<long double> E_stroke;       // J, drawn from the start until the first stop
+  long double T_final = 0;                   // degrees C, the coil at the end
+  // Periodic supply, over the run's last period: the fundamental of z, z1 = A sin(2 pi f t + phase),
+  // against the supply's own sin(2 pi f t).
+  std::optional<long double> z_amplitude;  // m, A
+  std::optional<long double> z_phase;      // degrees, (-180, 180]
+};
+
+// The energy over the whole run, J: what was drawn, and where it went (stored energies as their changes).
+struct EnergyBalance {
+  long double drawn = 0;     // integral of u i
+  long double copper = 0;    // integral of i^2 R(T)
+  long double magnetic = 0;  // L i^2 / 2
+  long double kinetic = 0;   // m v^2 / 2
+  long double spring = 0;    // spring (z - spring_rest)^2 / 2
+  long double damping = 0;   // integral of damping v^2
+  long double load = 0;      // load (z_end - z_start)
+  long double impacts = 0;   // lost in the stops: m (v_in^2 - v_out^2) / 2 at each
+  long double Unaccounted() const {
+    return drawn - (copper + magnetic + kinetic + spring + damping + load + impacts);
+  }
+};
+
+struct MotionRun {
+  MotionSummary summary;
+  EnergyBalance energy;
+  MotionSeries series;  // empty unless asked for
+  long long steps = 0;  // the solver's accepted steps
+};
+
+struct MotionRunOutcome {
+  enum class Kind { Done, Failed, Stopped };
+  Kind kind = Kind::Done;
+  MotionRun run;
+  std::string message;  // when failed
+};
+
+// Runs `model` with the force constants `k` and the supply from t = 0, the coil without current and the
+// magnet at rest, to model.duration. Keeps the time series when `keepSeries`. Checks `stop` at every step.
+MotionRunOutcome Simulate(const ForceTable& k, const MotionModel& model, const Supply& supply,
+                          bool keepSeries, const std::atomic<bool>* stop = nullptr);
+
+// The angle of the point (x, y) in degrees, in (-180, 180]; 0 for the origin. From the library's sine and
+// cosine and a root finder alone, so that it is the same on every machine (x87's arctangent is not).
+long double AngleDegrees(long double y, long double x);
+
+}  // namespace kelvor::motion

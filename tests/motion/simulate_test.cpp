@@ -1,0 +1,426 @@
+#include "motion/simulate.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "calc/fault_check.h"
+#include "design/default_design.h"
+#include "design/evaluate_design.h"
+#include "motion/motion_figures.h"
+#include "tests/support/extended_compare.h"
+
+namespace kelvor::motion {
+namespace {
+
+// The default design's force-constant table over +-2 mm (33 points), made once for all the tests here.
+class MotionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SetCalculationFloatingPointMode();
+    table_ = new ForceTable(*MakeForceTable(DefaultDesign(), 0.002L, 33, ForceSource::Rules).table);
+  }
+  static void TearDownTestSuite() {
+    delete table_;
+    table_ = nullptr;
+  }
+  void SetUp() override { SetCalculationFloatingPointMode(); }
+
+  // The default design at U volts and f hertz.
+  static DriveParameters Design(long double U, long double f = 0) {
+    DriveParameters p = DefaultDesign();
+    p.U = U;
+    p.f = f;
+    return p;
+  }
+
+  // A run of `design` with `inputs` through the whole front door: rules, inputs, figures and the series.
+  static MotionOutcome Run(const DriveParameters& design, const MotionInputs& inputs) {
+    MotionOutcome outcome = RunMotion(design, inputs, *table_, ForceSource::Rules, true);
+    EXPECT_EQ(outcome.kind, MotionOutcome::Kind::Done) << outcome.message;
+    return outcome;
+  }
+
+  // A run with the force constants `k` in place of the design's: the model straight, with R and L the
+  // design's.
+  static MotionRun RunWithTable(const DriveParameters& design, const MotionInputs& inputs,
+                                const ForceTable& k) {
+    const DriveResults r = EvaluateDesign(design).results;
+    const MotionModel model = ResolveModel(design, inputs, r.R, r.L);
+    const MotionRunOutcome outcome =
+        Simulate(k, model, Supply(inputs, design.U, design.f, inputs.duration), true);
+    EXPECT_EQ(outcome.kind, MotionRunOutcome::Kind::Done) << outcome.message;
+    return outcome.run;
+  }
+
+  static const ForceTable& Table() { return *table_; }
+
+ private:
+  static ForceTable* table_;
+};
+
+ForceTable* MotionTest::table_ = nullptr;
+
+ForceTable ZeroTable(long double stroke) {
+  return ForceTable(stroke, std::vector<long double>(33, 0));
+}
+
+// With the magnet held (no force constant, or a mass no force can move) the coil is R in series with L on a
+// step of U volts: i = U/R (1 - e^(-t R/L)), to the solver's tolerance (1e-9 of U/R; allowed: 1e-8).
+TEST_F(MotionTest, ClampedMagnetsCurrentRisesAsTheCoilsTimeConstantSays) {
+  const DriveParameters design = Design(12);
+  const DriveResults r = EvaluateDesign(design).results;
+  MotionInputs inputs;
+  inputs.duration = 0.002L;  // some fourteen time constants
+  inputs.sample_step = 1e-5L;
+  MotionInputs heavy = inputs;
+  heavy.mass = 1e30L;
+  struct Case {
+    const char* name;
+    MotionRun run;
+  };
+  const Case cases[] = {{"k = 0", RunWithTable(design, inputs, ZeroTable(inputs.stroke))},
+                        {"a mass of 1e30 kg", RunWithTable(design, heavy, Table())}};
+  const long double steady = design.U / r.R;
+  for (const Case& c : cases) {
+    const MotionSeries& s = c.run.series;
+    ASSERT_EQ(s.t.size(), 201u) << c.name;
+    for (std::size_t j = 0; j < s.t.size(); ++j) {
+      const long double expected = steady * (1 - std::exp(static_cast<double>(-s.t[j] * r.R / r.L)));
+      EXPECT_TRUE(test::AbsolutelyNear(s.i[j], expected, 1e-8L * steady))
+          << c.name << " at t = " << test::Show(s.t[j]);
+      EXPECT_TRUE(test::AbsolutelyNear(s.z[j], 0, 1e-20L)) << c.name;
+    }
+  }
+}
+
+// Over whole runs, the energy drawn is the copper loss, the magnetic, kinetic and spring energies gained, the
+// damping loss, the work against the load and the stops' losses, to within 1e-6 of the energy drawn.
+TEST_F(MotionTest, EnergyDrawnIsAccountedFor) {
+  struct Case {
+    const char* name;
+    DriveParameters design;
+    MotionInputs inputs;
+  };
+  MotionInputs step;
+  step.restitution = 0.5L;
+  step.spring = 20;
+  step.damping = 0.05L;
+  step.load = 0.02L;
+  step.heating = 1;
+  step.C_th = 0.05L;
+  MotionInputs sine;
+  sine.spring = 100;
+  sine.spring_rest = 0.0005L;
+  sine.damping = 0.02L;
+  sine.heating = 1;
+  sine.C_th = 0.02L;
+  sine.duration = 0.1L;
+  MotionInputs square = sine;
+  square.waveform = SupplyShape::Square;
+  square.restitution = 0.3L;
+  MotionInputs ramp;
+  ramp.waveform = SupplyShape::Samples;
+  ramp.samples = {{0, 0}, {0.01L, 10}, {0.02L, 10}, {0.03L, -6}, {0.04L, 0}};
+  ramp.mass = 0.004L;
+  ramp.damping = 0.1L;
+  const Case cases[] = {{"step into the stop with bounces", Design(12), step},
+                        {"sine of 6 V at 80 Hz, heating", Design(6, 80), sine},
+                        {"square of 8 V at 30 Hz between the stops", Design(8, 30), square},
+                        {"waveform from samples", Design(1), ramp}};
+  for (const Case& c : cases) {
+    const MotionOutcome outcome = Run(c.design, c.inputs);
+    ASSERT_TRUE(outcome.run) << c.name;
+    const EnergyBalance& e = outcome.run->energy;
+    EXPECT_GT(e.drawn, 0) << c.name;
+    EXPECT_TRUE(test::AbsolutelyNear(e.Unaccounted(), 0, 1e-6L * e.drawn)) << c.name;
+  }
+}
+
+// Small strokes under a sine with a spring are the linear second-order system: with k = k(0),
+//   (R + j w L) I + j w k Z = U,   (spring - m w^2 + j w damping) Z = k I,
+// so Z / U = k / ((R + j w L)(spring - m w^2 + j w damping) + j w k^2), the peak supply sqrt(2) U along the
+// sine's axis. Around the mechanical resonance at 100 Hz: the amplitude to 1e-6, the phase to 1e-4 degrees.
+TEST_F(MotionTest, SmallStrokesFollowTheLinearFrequencyResponse) {
+  const long double stroke = 0.0001L;
+  const ForceTable table = *MakeForceTable(DefaultDesign(), stroke, 9, ForceSource::Rules).table;
+  const long double k = table(0);
+  for (const long double f : {60.0L, 90.0L, 100.0L, 104.0L, 115.0L, 160.0L}) {
+    const DriveParameters design = Design(0.001L, f);
+    const DriveResults r = EvaluateDesign(design).results;
+    MotionInputs inputs;
+    inputs.stroke = stroke;
+    inputs.table_points = 9;
+    inputs.mass = 0.001L;
+    inputs.spring =
+        0.001L * (2 * std::numbers::pi_v<long double> * 100) * (2 * std::numbers::pi_v<long double> * 100);
+    inputs.damping = 0.2L;
+    inputs.duration = 0.12L;  // the slowest transient, 2 m / (damping + k^2 / R) = 7 ms, has died to 4e-8
+    const MotionModel model = ResolveModel(design, inputs, r.R, r.L);
+    const MotionRunOutcome run =
+        Simulate(table, model, Supply(inputs, design.U, design.f, inputs.duration), false);
+    ASSERT_EQ(run.kind, MotionRunOutcome::Kind::Done) << run.message;
+
+    using Complex = std::complex<double>;
+    const double w = static_cast<double>(2 * std::numbers::pi_v<long double> * f);
+    const Complex electrical(static_cast<double>(r.R), w * static_cast<double>(r.L));
+    const Complex mechanical(static_cast<double>(inputs.spring - *inputs.mass * w * w),
+                             w * static_cast<double>(inputs.damping));
+    const Complex z = static_cast<double>(std::sqrt(2.0L) * design.U * k) /
+                      (electrical * mechanical + Complex(0, w * static_cast<double>(k * k)));
+    const MotionSummary& s = run.run.summary;
+    ASSERT_TRUE(s.z_amplitude && s.z_phase);
+    EXPECT_TRUE(test::RelativelyNear(*s.z_amplitude, std::abs(z), 1e-6L)) << f << " Hz";
+    EXPECT_TRUE(test::AbsolutelyNear(*s.z_phase, std::arg(z) * 180 / std::numbers::pi, 1e-4L)) << f << " Hz";
+  }
+}
+
+// A step of 12 V drives the magnet from the centre into the +2 mm stop. Without restitution it stays there,
+// still, from the moment it arrives (the force holds it); with 0.6 it bounces, never past the stop, and comes
+// to rest. The stroke's times come in order, and the energy to the stop is part of all drawn.
+TEST_F(MotionTest, EndStopsAreNeverPassedAndHoldTheMagnetWhileTheForcePushes) {
+  for (const long double restitution : {0.0L, 0.6L}) {
+    MotionInputs inputs;
+    inputs.restitution = restitution;
+    inputs.sample_step = 1e-5L;
+    const MotionOutcome outcome = Run(Design(12), inputs);
+    ASSERT_TRUE(outcome.run);
+    const MotionSeries& s = outcome.run->series;
+    const MotionFigures& f = outcome.figures;
+    ASSERT_TRUE(f.t10 && f.t50 && f.t90 && f.t_stop && f.E_stroke);
+    EXPECT_LT(*f.t10, *f.t50);
+    EXPECT_LT(*f.t50, *f.t90);
+    EXPECT_LT(*f.t90, *f.t_stop);
+    EXPECT_LT(*f.E_stroke, outcome.run->energy.drawn);
+    for (std::size_t j = 0; j < s.t.size(); ++j) {
+      EXPECT_LE(std::fabs(s.z[j]), inputs.stroke) << "t = " << test::Show(s.t[j]);
+      if (s.z[j] == inputs.stroke && s.v[j] == 0) {
+        EXPECT_GE(s.force[j], 0);
+      }
+    }
+    if (restitution == 0) {
+      for (std::size_t j = 0; j < s.t.size(); ++j) {
+        if (s.t[j] < *f.t_stop) continue;
+        EXPECT_EQ(s.z[j], inputs.stroke) << "t = " << test::Show(s.t[j]);
+        EXPECT_EQ(s.v[j], 0) << "t = " << test::Show(s.t[j]);
+      }
+    } else {
+      std::size_t reversals = 0;
+      for (std::size_t j = 1; j < s.t.size(); ++j) reversals += s.v[j - 1] > 0 && s.v[j] < 0 ? 1 : 0;
+      EXPECT_GE(reversals, 3u);
+      EXPECT_EQ(s.z.back(), inputs.stroke);
+      EXPECT_EQ(s.v.back(), 0);
+    }
+  }
+}
+
+// A square wave of 5 V at 20 Hz: in the first half the magnet reaches +2 mm and rests there while the current
+// settles to U/R. At the edge (25 ms) the supply reverses; held still, the coil's current falls as
+// U/R (2 e^(-(t - 25 ms) R/L) - 1) and its force reverses when it passes zero, (L/R) ln 2 after the edge: the
+// magnet must rest until then and leave right after. Samples 2 us apart bracket that moment.
+TEST_F(MotionTest, MagnetLeavesTheStopWhenTheForceReverses) {
+  const DriveParameters design = Design(5, 20);
+  const DriveResults r = EvaluateDesign(design).results;
+  MotionInputs inputs;
+  inputs.waveform = SupplyShape::Square;
+  inputs.duration = 0.03L;
+  inputs.sample_step = 2e-6L;
+  const MotionOutcome outcome = Run(design, inputs);
+  ASSERT_TRUE(outcome.run);
+  const MotionSeries& s = outcome.run->series;
+  const long double release = 0.025L + r.L / r.R * std::numbers::ln2_v<long double>;
+  long double lastAtStop = 0;
+  long double firstAway = 1;
+  for (std::size_t j = 0; j < s.t.size(); ++j) {
+    if (s.t[j] < 0.02L) continue;
+    if (s.z[j] == inputs.stroke) {
+      lastAtStop = s.t[j];
+      EXPECT_EQ(s.v[j], 0);
+      EXPECT_GE(s.force[j], -1e-12L) << "t = " << test::Show(s.t[j]);  // held only while pushed
+    } else if (firstAway == 1) {
+      firstAway = s.t[j];
+    }
+  }
+  EXPECT_LE(lastAtStop, release);
+  EXPECT_GE(firstAway, release);
+  EXPECT_LT(firstAway - lastAtStop, 2.5e-6L);
+}
+
+// Heating at constant power: with no force constant (the magnet stays put) and copper's coefficient 0, the
+// current is U/R (1 - e^(-t/tau_e)), tau_e = L/R, and C_th dT/dt = P (1 - e^(-t/tau_e))^2 - (T - T_amb)/R_th
+// with P = U^2/R has the solution, tau = R_th C_th,
+//   T = T_amb + (P/C_th) [tau (1 - e^(-t/tau)) - 2 (e^(-t/tau_e) - e^(-t/tau)) / (1/tau - 1/tau_e)
+//                         + (e^(-2t/tau_e) - e^(-t/tau)) / (1/tau - 2/tau_e)],
+// which soon after the electrical transient is T_amb + P R_th (1 - e^(-t/tau)) less (P/C_th) 1.5 tau_e
+// e^(-t/tau). Checked to 1e-6 K over four thermal time constants.
+TEST_F(MotionTest, CoilWarmsTowardsAmbientPlusPowerTimesThermalResistance) {
+  const DriveParameters design = Design(12);
+  const DriveResults r = EvaluateDesign(design).results;
+  MotionInputs inputs;
+  inputs.heating = 1;
+  inputs.alpha_Cu = 0;
+  inputs.T_ambient = 25;
+  inputs.R_th = 50;
+  inputs.C_th = 0.004L;
+  inputs.duration = 0.8L;
+  inputs.sample_step = 0.01L;
+  const MotionRun run = RunWithTable(design, inputs, ZeroTable(inputs.stroke));
+  const double P = static_cast<double>(design.U * design.U / r.R);
+  const double tau = 50 * 0.004;
+  const double tauE = static_cast<double>(r.L / r.R);
+  const double C = 0.004;
+  for (std::size_t j = 0; j < run.series.t.size(); ++j) {
+    const double t = static_cast<double>(run.series.t[j]);
+    const double rise = P / C *
+                        (tau * (1 - std::exp(-t / tau)) -
+                         2 * (std::exp(-t / tauE) - std::exp(-t / tau)) / (1 / tau - 1 / tauE) +
+                         (std::exp(-2 * t / tauE) - std::exp(-t / tau)) / (1 / tau - 2 / tauE));
+    EXPECT_TRUE(test::AbsolutelyNear(run.series.T[j], 25 + rise, 1e-6L)) << "t = " << t;
+  }
+  EXPECT_TRUE(test::AbsolutelyNear(run.series.T.back(), 25 + P * 50 * (1 - std::exp(-4.0)), 1e-3L));
+}
+
+// With copper's coefficient the coil settles where the power it draws at its own temperature balances what
+// R_th carries away: the steady temperature that the figures give without a run (T_steady).
+TEST_F(MotionTest, CoilSettlesAtTheSteadyTemperature) {
+  const DriveParameters design = Design(12);
+  MotionInputs inputs;
+  inputs.heating = 1;
+  inputs.R_th = 50;
+  inputs.C_th = 0.002L;  // tau = 0.1 s
+  inputs.duration = 2;   // twenty of them
+  inputs.sample_step = 0.1L;
+  const MotionOutcome outcome = Run(design, inputs);
+  ASSERT_TRUE(outcome.figures.T_steady && outcome.figures.T_final);
+  EXPECT_GT(*outcome.figures.T_steady, 35);
+  EXPECT_TRUE(test::AbsolutelyNear(*outcome.figures.T_final, *outcome.figures.T_steady, 1e-6L));
+}
+
+// A coil 100 K above 20 C, not heating further, holding the magnet against its stop: the current is
+// U / (R (1 + alpha_Cu 100)) and the force k(stroke) (1 + alpha_Br 100) times that, to the solver's
+// tolerance.
+TEST_F(MotionTest, WarmCoilDrawsLessCurrentAndItsMagnetPushesLess) {
+  const DriveParameters design = Design(12);
+  const DriveResults r = EvaluateDesign(design).results;
+  MotionInputs inputs;
+  inputs.T_start = 120;
+  const MotionOutcome outcome = Run(design, inputs);
+  ASSERT_TRUE(outcome.run);
+  const MotionSeries& s = outcome.run->series;
+  const long double current = design.U / (r.R * (1 + 0.00393L * 100));
+  EXPECT_EQ(s.z.back(), inputs.stroke);
+  EXPECT_TRUE(test::RelativelyNear(s.i.back(), current, 1e-8L));
+  EXPECT_TRUE(
+      test::RelativelyNear(s.force.back(), Table()(inputs.stroke) * (1 - 0.0012L * 100) * current, 1e-8L));
+  EXPECT_EQ(*outcome.figures.T_final, 120);
+}
+
+// The stroke's times are where the run finds them: cut the run at t50 and it ends half way to the stop.
+TEST_F(MotionTest, TimeToHalfTheStrokeIsWhereTheMagnetIsHalfWay) {
+  MotionInputs inputs;
+  const MotionOutcome whole = Run(Design(12), inputs);
+  ASSERT_TRUE(whole.figures.t50);
+  inputs.duration = *whole.figures.t50;
+  const MotionOutcome cut = Run(Design(12), inputs);
+  ASSERT_TRUE(cut.run);
+  EXPECT_TRUE(test::AbsolutelyNear(cut.run->series.z.back(), 0.001L, 1e-12L));
+  EXPECT_FALSE(cut.figures.t90);
+  EXPECT_FALSE(cut.figures.t_stop);
+}
+
+// The steady amplitude and phase need a periodic supply and a whole period to take them over.
+TEST_F(MotionTest, AmplitudeAndPhaseComeWithAPeriodOfAlternatingSupply) {
+  MotionInputs inputs;
+  inputs.duration = 0.01L;
+  EXPECT_FALSE(Run(Design(1), inputs).figures.z_amplitude);      // a step
+  EXPECT_FALSE(Run(Design(1, 50), inputs).figures.z_amplitude);  // half a period
+  EXPECT_TRUE(Run(Design(1, 100), inputs).figures.z_amplitude);  // one period
+  inputs.waveform = SupplyShape::Square;
+  EXPECT_TRUE(Run(Design(1, 100), inputs).figures.z_phase);
+}
+
+// The figures that need no run. Fmin over +-2 mm is the force at the stops, which kelvor-calc prints as
+// 0.008892 N for dz = 2 mm at 1 V; the motor constant F/sqrt(P) = K1/sqrt(R) is the same at any voltage; and
+// on direct voltage the steady temperature solves x (1 + alpha x) = R_th U^2 / R for x = T - 20 C, a
+// quadratic: x = (sqrt(1 + 4 alpha q) - 1) / (2 alpha).
+TEST_F(MotionTest, StrokeFiguresOfTheDefaultDesign) {
+  const MotionInputs inputs;
+  const MotionOutcome one = StrokeFigures(Design(1), inputs, Table(), ForceSource::Rules);
+  const MotionOutcome twelve = StrokeFigures(Design(12), inputs, Table(), ForceSource::Rules);
+  ASSERT_EQ(one.kind, MotionOutcome::Kind::Done) << one.message;
+  ASSERT_EQ(twelve.kind, MotionOutcome::Kind::Done) << twelve.message;
+  EXPECT_TRUE(test::RoundsTo(*one.figures.Fmin, "0.008892"));
+  EXPECT_TRUE(test::RelativelyNear(*twelve.figures.Fmin, 12 * *one.figures.Fmin, 1e-15L));
+  EXPECT_GT(*one.figures.Fmean, *one.figures.Fmin);
+  const DriveResults r = EvaluateDesign(Design(1)).results;
+  EXPECT_TRUE(test::RelativelyNear(*one.figures.Km, r.K1 / std::sqrt(r.R), 1e-15L));
+  EXPECT_TRUE(test::RelativelyNear(*twelve.figures.Km, *one.figures.Km, 1e-15L));
+  EXPECT_TRUE(test::RelativelyNear(*one.figures.tau_e, r.L / r.R, 1e-18L));
+  const long double q = SurfaceThermalResistance(DefaultDesign()) * 144 / r.R;
+  const long double x = (std::sqrt(1 + 4 * 0.00393L * q) - 1) / (2 * 0.00393L);
+  EXPECT_TRUE(test::RelativelyNear(*twelve.figures.T_steady - 20, x, 1e-15L));
+  EXPECT_FALSE(one.figures.t90);  // no run
+  EXPECT_FALSE(one.run);
+}
+
+TEST_F(MotionTest, StopsWhenAsked) {
+  const std::atomic<bool> stop{true};
+  EXPECT_EQ(RunMotion(Design(12), MotionInputs{}, Table(), ForceSource::Rules, true, &stop).kind,
+            MotionOutcome::Kind::Stopped);
+}
+
+TEST(AngleDegrees, IsTheArgumentOfThePointInEveryQuarter) {
+  const long double root3 = std::sqrt(3.0L);
+  struct Case {
+    long double y, x, degrees;
+  };
+  const Case cases[] = {{0, 1, 0},
+                        {1, root3, 30},
+                        {1, 1, 45},
+                        {1, 0, 90},
+                        {root3, -1, 120},
+                        {0, -1, 180},
+                        {-1, -1, -135},
+                        {-1, 0, -90},
+                        {-1, root3, -30},
+                        {0, 0, 0},
+                        {-1e-30L, -1, -180 + 1e-30L * 180 / std::numbers::pi_v<long double>}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(test::AbsolutelyNear(AngleDegrees(c.y, c.x), c.degrees, 1e-15L)) << c.y << ", " << c.x;
+  }
+}
+
+TEST(Supply, GivesEachShapesVoltageInPieces) {
+  MotionInputs inputs;
+  const Supply sine(inputs, 2, 50, 0.1L);
+  EXPECT_TRUE(sine.Breaks().empty());
+  EXPECT_TRUE(
+      test::RelativelyNear(sine.Voltage(0, 0.005L), 2 * std::sqrt(2.0L), 1e-18L));  // a quarter period
+  EXPECT_EQ(sine.Voltage(0, 0.01L), 0);
+  EXPECT_EQ(Supply(inputs, 2, 0, 0.1L).Voltage(0, 0.07L), 2);  // a step
+
+  inputs.waveform = SupplyShape::Square;
+  const Supply square(inputs, 3, 100, 0.021L);
+  EXPECT_EQ(square.Breaks(), (std::vector<long double>{0.005L, 0.01L, 0.015L, 0.02L}));
+  EXPECT_EQ(square.Voltage(square.PieceAt(0.004L), 0.004L), 3);
+  EXPECT_EQ(square.Voltage(square.PieceAt(0.005L), 0.005L), -3);
+  EXPECT_EQ(square.Voltage(square.PieceAt(0.0205L), 0.0205L), 3);
+
+  inputs.waveform = SupplyShape::Samples;
+  inputs.samples = {{-1, 5}, {0.5L, 2}, {1, 4}, {3, 0}};
+  const Supply samples(inputs, 0, 0, 2);
+  EXPECT_EQ(samples.Breaks(), (std::vector<long double>{0.5L, 1}));
+  EXPECT_TRUE(
+      test::RelativelyNear(samples.Voltage(0, 0), 3, 1e-18L));  // on the line from (-1, 5) to (0.5, 2)
+  EXPECT_TRUE(test::RelativelyNear(samples.Voltage(1, 0.75L), 3, 1e-18L));
+  EXPECT_TRUE(test::RelativelyNear(samples.Voltage(2, 2), 2, 1e-18L));  // on the line to (3, 0)
+  EXPECT_EQ(samples.Peak(), 5);
+}
+
+}  // namespace
+}  // namespace kelvor::motion
