@@ -5,26 +5,17 @@
 #include <limits>
 
 #include "calc/coil_inductance.h"
+#include "calc/rounded_math.h"
 #include "design/series_error.h"
 
 namespace kelvor {
 namespace {
 
-// libm's extended exponential and arc tangent, whose last bit may differ between processors: the estimate
-// only decides a warning, far coarser than that. Replace them with calc's correctly rounded ones once it has
-// them.
-long double Exp(long double x) {
-  return std::exp(x);
-}
-long double Atan(long double x) {
-  return std::atan(x);
-}
-
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
 
 // How much larger than the table's value a span's error is taken, and the least error granted any span: the
 // table's interpolation between nodes and its four digits.
-constexpr long double SpanUncertainty = 0.1L, SpanFloor = 1e-6L;
+constexpr long double SpanUncertainty = 0.1L, SpanFloor = 2e-6L;
 
 // L = 2 L(H) - L(2H + s) + 2 L(H + s) - L(s): each span's series error from the table, weighted by the
 // span's share of L, summed with their signs; then each span's uncertainty added.
@@ -47,15 +38,17 @@ long double InductanceError(const DriveParameters& p) {
   return (std::fabs(error) + uncertainty) / std::fabs(L - error);
 }
 
-// The force rules' error terms, fitted to the converged references on a random sample of designs and on the
-// maps of docs/model.md, then raised by a fifth so that none of those designs lay above its estimate.
-// RadialCell and AxialCell weigh the error of a grid cell next to an end circle of a magnet's sheet, and
-// AxialDecay how fast the axial cells' error falls as the clearance grows against their height;
-// AngularCloseness and AngularDecay do the same for the 60-point angular rule, whose points lie the sheet's
-// radius / 60 apart around it; AxialSmoothness weighs the axial cells against the magnet's height, over which
-// the field changes even far from the edges.
-constexpr long double RadialCell = 0.013L, AxialCell = 0.023L, AxialDecay = 1.3L, AngularCloseness = 8.6L,
-                      AngularDecay = 1.0L, AxialSmoothness = 0.075L;
+// The force rules' error terms. RadialCell and AxialCell weigh the error of a grid cell next to an end
+// circle of a magnet's sheet, and AxialDecay how fast the axial cells' error falls as the clearance grows
+// against their height; AngularCloseness and AngularDecay do the same for the 60-point angular rule, whose
+// points lie the sheet's radius / 60 apart around it; AxialSmoothness weighs the axial cells against the
+// magnet's height, over which the field changes even far from the edges. Fitted to the converged references
+// on the maps of docs/model.md and on a random sample of designs (kelvor-accuracy-sample 2000 1), then raised
+// until no design of those, of a second sample (seed 2) or of flat coils with builds up to twelve times R1
+// was off by more than 1 % unflagged. (RadialCell near pi / 24 times the share of the edge's field that the
+// logarithm above describes; the others have no such simple form.)
+constexpr long double RadialCell = 0.05L, AxialCell = 0.032L, AxialDecay = 1.3L, AngularCloseness = 12.0L,
+                      AngularDecay = 1.0L, AxialSmoothness = 0.105L;
 
 // The relative error of the rules' force per unit current. Near an end circle of a sheet of the magnet
 // (radius a, a clearance c = R1 - a from the winding) B_r grows as (Br / 2 pi) ln(1 / distance), and the grid
@@ -72,15 +65,24 @@ long double ForceError(const DriveParameters& p, const DriveResults& rules) {
   for (const long double radius : {p.D2 / 2, p.D1 / 2}) {
     if (radius <= 0) continue;
     const long double c = p.R1 - radius;
-    const long double cells =
+    // The grid's and the angular rule's misses next to the edge, per unit of the view: the axial cells'
+    // error reaches a cell beyond the coil's ends.
+    const long double radialAndAngular =
         RadialCell * radialCell * radialCell +
-        AxialCell * axialCell * axialCell * Exp(-AxialDecay * c / axialCell) +
-        AngularCloseness * (radius / 60) * (radius / 60) * Exp(-AngularDecay * 60 * c / radius);
+        AngularCloseness * (radius / 60) * (radius / 60) * rounded::Exp(-AngularDecay * 60 * c / radius);
+    const long double axial = AxialCell * axialCell * axialCell * rounded::Exp(-AxialDecay * c / axialCell);
     for (const long double edge : {bottom, top}) {
-      // Coil 1 from s/2 to s/2 + H and coil 2 its mirror image: the share of the edge's view each fills.
+      // Coil 1 from s/2 to s/2 + H and coil 2 its mirror image: the share of the edge's view that the span
+      // z1..z2 of a coil's inner face fills, (sin(angle to z2) - sin(angle to z1)) / 2 with the angles seen
+      // from the edge across the clearance (what an arc tangent would give, with square roots alone, which
+      // round correctly).
+      auto view = [edge, c](long double z1, long double z2) {
+        const long double far = (z2 - edge) / c, near = (z1 - edge) / c;
+        return (far / std::sqrt(1 + far * far) - near / std::sqrt(1 + near * near)) / 2;
+      };
       for (const long double z1 : {p.s / 2, -p.s / 2 - p.H}) {
-        const long double view = (Atan((z1 + p.H - edge) / c) - Atan((z1 - edge) / c)) / Pi;
-        missed += p.R1 * view * cells;
+        missed += p.R1 * (view(z1, z1 + p.H) * radialAndAngular +
+                          view(z1 - axialCell, z1 + p.H + axialCell) * axial);
       }
     }
   }

@@ -1,7 +1,8 @@
 // kelvor-series-errors: writes design/series_error_table.h, the relative error of each of the rules' four
 // self-inductance series against the converged reference at every node of its grid (design/series_error.h
 // says where the nodes are). Run it again only when a series or the references change:
-//   build/tools/kelvor-series-errors > design/series_error_table.h && clang-format -i design/series_error_table.h
+//   build/tools/kelvor-series-errors > design/series_error_table.h && clang-format -i
+//   design/series_error_table.h
 // It takes a few minutes on two cores.
 
 #include <array>
