@@ -1,5 +1,5 @@
-// kelvor-calc's studies: a 2-input grid of the default design through the streaming sweep engine, rows
-// formatted as it prints them, on one thread and on every core (points per second); for reference the same
+// kelvor-calc's studies: a 2-input grid of the default design through study/'s sweep, rows formatted as
+// kelvor-calc prints them, on one thread and on every core (points per second); for reference the same
 // designs calculated one after another in a loop, whole (CalculateDrive) and the force alone (CoilForce); and
 // the optimiser on the README's worked example (its evaluations and wall-clock time).
 
@@ -12,28 +12,30 @@
 #include "calc/coil_force.h"
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
-#include "cli/optimise.h"
 #include "cli/options.h"
 #include "cli/report.h"
-#include "cli/sweep.h"
 #include "design/default_design.h"
 #include "design/numeric_text.h"
+#include "study/optimise.h"
+#include "study/sweep.h"
+#include "study/sweep_rows.h"
+#include "study/threads.h"
 
 namespace kelvor {
 namespace {
 
 // dz from -5 mm to 5 mm by 11, times U from 1 V to 24 V by 11: 121 points, every one calculated.
-std::vector<cli::SweepAxis> Grid() {
+std::vector<study::SweepAxis> Grid() {
   auto read = [](const char* text) { return ParseNumber(text, '.'); };
-  return {{&DriveParameters::dz, "dz", cli::Spacing::Linear, read("-0.005"), read("0.005"), 11, {}},
-          {&DriveParameters::U, "U", cli::Spacing::Linear, read("1"), read("24"), 11, {}}};
+  return {{&DriveParameters::dz, "dz", study::Spacing::Linear, read("-0.005"), read("0.005"), 11, {}},
+          {&DriveParameters::U, "U", study::Spacing::Linear, read("1"), read("24"), 11, {}}};
 }
 
 std::vector<DriveParameters> GridDesigns() {
-  const std::vector<cli::SweepAxis> axes = Grid();
+  const std::vector<study::SweepAxis> axes = Grid();
   std::vector<DriveParameters> designs;
-  for (std::uint64_t i = 0; i < cli::GridSize(axes); ++i) {
-    designs.push_back(cli::AtPoint(DefaultDesign(), axes, cli::GridPoint(axes, i)));
+  for (std::uint64_t i = 0; i < study::GridSize(axes); ++i) {
+    designs.push_back(study::AtPoint(DefaultDesign(), axes, study::GridPoint(axes, i)));
   }
   return designs;
 }
@@ -60,23 +62,24 @@ void CoilForceLoop(benchmark::State& state) {
 // items_per_second is the grid's points per second.
 void GridSweep(benchmark::State& state) {
   SetCalculationFloatingPointMode();
-  const std::vector<cli::SweepAxis> axes = Grid();
-  const DriveParameters base = DefaultDesign();
+  study::SweepPlan plan;
+  plan.base = DefaultDesign();
+  plan.axes = Grid();
+  plan.points = {0, study::GridSize(plan.axes)};
   const auto jobs = static_cast<unsigned>(state.range(0));
-  const std::uint64_t count = cli::GridSize(axes);
   for (auto _ : state) {
     std::string csv = cli::SweepHeader(std::vector<std::string_view>{"dz", "U"});
-    cli::StreamInOrder(
-        count, jobs,
-        [&](std::uint64_t i) {
-          const std::vector<long double> point = cli::GridPoint(axes, i);
-          return cli::SweepRow(point, EvaluateDesign(cli::AtPoint(base, axes, point)),
-                               cli::Notation::Rounded);
+    study::RunSweep<std::string>(
+        plan, {jobs, {}},
+        [](study::SweepRow&& row) {
+          return cli::SweepRowText(row.point, row.outcome, cli::Notation::Rounded);
         },
-        [&](std::string_view rows, std::uint64_t) { csv += rows; });
+        [&](std::span<std::string> rows, std::uint64_t) {
+          for (const std::string& row : rows) csv += row;
+        });
     benchmark::DoNotOptimize(csv);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * plan.points.end));
   state.counters["jobs"] = static_cast<double>(jobs);
 }
 
@@ -89,14 +92,19 @@ void ReadmeOptimiser(benchmark::State& state) {
       "H=0.001:0.03", "--vary", "D=0.00002:0.001", "--limit", "P<=1"};
   const cli::CommandLine commandLine = cli::ParseCommandLine(arguments);
   const cli::Design design = cli::ReadDesign(commandLine);
+  study::Problem problem;
+  problem.base = design.parameters;
+  problem.varied = design.varied;
+  problem.objective = &DriveResults::F;
+  problem.limits = design.limits;
   std::uint64_t evaluations = 0;
   for (auto _ : state) {
-    const cli::OptimiseAnswer answer = cli::Optimise(design, *commandLine.objective, cli::DefaultJobs(), {});
+    const study::OptimiseAnswer answer = study::Optimise(problem, {});
     evaluations = answer.evaluations;
     benchmark::DoNotOptimize(answer.results);
   }
   state.counters["evaluations"] = static_cast<double>(evaluations);
-  state.counters["jobs"] = static_cast<double>(cli::DefaultJobs());
+  state.counters["jobs"] = static_cast<double>(study::DefaultJobs());
 }
 
 BENCHMARK(CalculateDriveLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -104,7 +112,7 @@ BENCHMARK(CoilForceLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GridSweep)
     ->ArgName("jobs")
     ->Arg(1)
-    ->Arg(static_cast<int>(cli::DefaultJobs()))
+    ->Arg(static_cast<int>(study::DefaultJobs()))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(ReadmeOptimiser)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -1,28 +1,12 @@
 #include "cli/exact_columns.h"
 
-#include <array>
 #include <cmath>
 
-#include "calc/operating_point.h"
+#include "design/numeric_text.h"
+#include "study/exact_results.h"
 
 namespace kelvor::cli {
 namespace {
-
-// The results that have converged references: the six of the operating point.
-struct ExactResult {
-  std::string_view name;
-  long double DriveResults::*rules;
-  long double OperatingPointValues::*exact;
-};
-
-constexpr std::array<ExactResult, 6> ExactResults = {{
-    {"L", &DriveResults::L, &OperatingPointValues::L},
-    {"I", &DriveResults::I, &OperatingPointValues::I},
-    {"P", &DriveResults::P, &OperatingPointValues::P},
-    {"F", &DriveResults::F, &OperatingPointValues::F},
-    {"K1", &DriveResults::K1, &OperatingPointValues::K1},
-    {"K2", &DriveResults::K2, &OperatingPointValues::K2},
-}};
 
 // A value converged to 1e-6 shows 7 significant digits; a difference, 2 or 3; Full shows 21 of each.
 constexpr int ExactDigits = 7;
@@ -40,19 +24,13 @@ std::string Signed(long double value, int digits) {
 
 }  // namespace
 
-std::optional<reference::DesignReference> ExactReference(const DriveParameters& p,
-                                                         const DesignOutcome& outcome) {
-  if (outcome.kind != DesignOutcome::Kind::Calculated) return std::nullopt;
-  reference::DesignReference exact = reference::ExactOperatingPoint(p, outcome.results.N, outcome.results.R);
-  if (!exact.converged) return std::nullopt;
-  return exact;
-}
-
 std::string PlainExactLines(const DriveResults& rules, const reference::DesignReference& exact,
                             Notation notation) {
+  if (exact.stopped) return "No converged reference: the run was stopped before it converged.\n";
+  if (!exact.converged) return "No converged reference: the quadrature did not converge within its limits.\n";
   const bool full = notation == Notation::Full;
   std::string text;
-  for (const ExactResult& result : ExactResults) {
+  for (const study::ExactResult& result : study::ExactResults) {
     const long double value = exact.values.*result.exact;
     const long double difference = reference::RelativeDifference(rules.*result.rules, value);
     text.append(result.name).append(" converged: ").append(Number(value, full ? FullDigits : ExactDigits));
@@ -69,7 +47,7 @@ std::string PlainExactLines(const DriveResults& rules, const reference::DesignRe
 
 std::string ExactHeaderCells() {
   std::string cells;
-  for (const ExactResult& result : ExactResults) {
+  for (const study::ExactResult& result : study::ExactResults) {
     cells.append(",").append(result.name).append("_exact,").append(result.name).append("_diff");
   }
   return cells;
@@ -79,8 +57,8 @@ std::string ExactCells(const DriveResults& rules, const std::optional<reference:
                        Notation notation) {
   const bool full = notation == Notation::Full;
   std::string cells;
-  for (const ExactResult& result : ExactResults) {
-    if (!exact) {
+  for (const study::ExactResult& result : study::ExactResults) {
+    if (!exact || !exact->converged) {
       cells.append(",,");
       continue;
     }
@@ -92,16 +70,12 @@ std::string ExactCells(const DriveResults& rules, const std::optional<reference:
   return cells;
 }
 
-std::string WithExactResults(const std::string& usual, const DriveParameters& p, const DesignOutcome& outcome,
-                             bool csv, Notation notation) {
-  const std::optional<reference::DesignReference> exact = ExactReference(p, outcome);
-  if (!csv) {
-    if (!exact) return usual + "No converged reference: the quadrature did not converge within its limits.\n";
-    return usual + PlainExactLines(outcome.results, *exact, notation);
-  }
+std::string WithExactResults(const std::string& usual, const DriveResults& results,
+                             const reference::DesignReference& exact, bool csv, Notation notation) {
+  if (!csv) return usual + PlainExactLines(results, exact, notation);
   const std::size_t headerEnd = usual.find('\n') + 1;
   return BeforeLineEnd(usual.substr(0, headerEnd), ExactHeaderCells()) +
-         BeforeLineEnd(usual.substr(headerEnd), ExactCells(outcome.results, exact, notation));
+         BeforeLineEnd(usual.substr(headerEnd), ExactCells(results, exact, notation));
 }
 
 std::string BeforeLineEnd(std::string line, std::string_view cells) {

@@ -1,28 +1,21 @@
 #pragma once
-// kelvor-calc --exact: the converged references beside the rules' results. After the usual output, each of L,
-// I, P, F, K1 and K2 once more as converged, with the relative difference of the rules' value from it; as
-// CSV, the columns L_exact, L_diff, ..., K2_diff after the usual ones, in a sweep on every row.
+// kelvor-calc --exact: the converged references beside the rules' results, as text. After the usual output,
+// each of L, I, P, F, K1 and K2 once more as converged, with the relative difference of the rules' value from
+// it; as CSV, the columns L_exact, L_diff, ..., K2_diff after the usual ones, in a sweep on every row.
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "calc/drive_parameters.h"
 #include "cli/report.h"
-#include "design/evaluate_design.h"
 #include "reference/exact_design.h"
 
 namespace kelvor::cli {
 
-// The reference of a design the rules calculated (its N and R are the rules'), or nothing when they did not.
-std::optional<reference::DesignReference> ExactReference(const DriveParameters& p,
-                                                         const DesignOutcome& outcome);
-
 // One line per result: "F converged: 0.01427784; the rules' value differs by +0.0015 %". Rounded notation
 // gives the converged value to 7 significant digits (it is good to 1e-6) and the difference to 2; Full
-// gives 21.
+// gives 21. Where the reference did not converge, or was stopped, one line that says so.
 std::string PlainExactLines(const DriveResults& rules, const reference::DesignReference& exact,
                             Notation notation);
 
@@ -33,10 +26,10 @@ std::string ExactHeaderCells();
 std::string ExactCells(const DriveResults& rules, const std::optional<reference::DesignReference>& exact,
                        Notation notation);
 
-// The usual output of one calculated design with the references added: the CSV header and line lengthened by
-// the columns above, or the plain text followed by the lines above.
-std::string WithExactResults(const std::string& usual, const DriveParameters& p, const DesignOutcome& outcome,
-                             bool csv, Notation notation);
+// The usual output of one calculated design (`results`) with its reference added: the CSV header and line
+// lengthened by the columns above, or the plain text followed by the lines above.
+std::string WithExactResults(const std::string& usual, const DriveResults& results,
+                             const reference::DesignReference& exact, bool csv, Notation notation);
 
 // `line` with `cells` inserted before its final line break.
 std::string BeforeLineEnd(std::string line, std::string_view cells);

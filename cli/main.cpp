@@ -5,28 +5,29 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <iostream>
 #include <string_view>
 #include <vector>
 
 #include "calc/fault_check.h"
+#include "cli/output.h"
 #include "cli/run.h"
+#include "study/control.h"
 
 namespace {
 
-// Set by Ctrl+C (or a polite kill, as a batch system sends at its time limit): the run stops after the rows
-// under way and keeps what it wrote whole.
+// Set by Ctrl+C (or a polite kill, as a batch system sends at its time limit): the run stops soon and keeps
+// what it wrote whole.
 std::atomic<bool> StopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 void RequestStop(int) {
   StopRequested.store(true);
 }
 
+// Without SA_RESTART: a wait on standard output that the signal interrupts ends, so that the output can look
+// at the flag; the output repeats what a signal interrupts otherwise.
 void CatchStopSignals() {
   struct sigaction action = {};
   action.sa_handler = RequestStop;
-  action.sa_flags = SA_RESTART;  // a write under way finishes rather than fail
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
@@ -36,11 +37,8 @@ void CatchStopSignals() {
 
 int main(int argc, char* argv[]) {
   kelvor::SetCalculationFloatingPointMode();
-  std::ios::sync_with_stdio(false);
   CatchStopSignals();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const kelvor::cli::Session session{isatty(STDERR_FILENO) == 1, &StopRequested};
-  const int status = kelvor::cli::RunKelvorCalc(arguments, std::cout, std::cerr, session);
-  std::cout.flush();
-  return status;
+  kelvor::cli::Output output(STDOUT_FILENO, STDERR_FILENO, kelvor::study::StopToken(StopRequested));
+  return kelvor::cli::RunKelvorCalc(arguments, output);
 }

@@ -1,13 +1,19 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "design/numeric_text.h"
 
 namespace kelvor::cli {
 namespace {
+
+// The options whose value may follow them as the next argument.
+constexpr std::string_view OptionsWithValues[] = {"--jobs",     "--sweep", "--shard", "--maximize",
+                                                  "--minimize", "--vary",  "--limit"};
 
 std::string Quoted(std::string_view text) {
   std::string quoted;
@@ -72,7 +78,7 @@ SweepRequest ReadSweepRequest(std::string_view text) {
   SweepRequest request;
   request.input = InputPlace(text.substr(0, equals));
   if (isList) {
-    request.spacing = Spacing::List;
+    request.spacing = study::Spacing::List;
     for (std::string_view valueText : Split(value, ',')) request.valueTexts.emplace_back(valueText);
     request.count = request.valueTexts.size();
     if (request.count > MaxSweepPoints) {
@@ -80,7 +86,7 @@ SweepRequest ReadSweepRequest(std::string_view text) {
     }
     return request;
   }
-  request.spacing = range.size() == 4 ? Spacing::Log : Spacing::Linear;
+  request.spacing = range.size() == 4 ? study::Spacing::Log : study::Spacing::Linear;
   request.fromText = range[0];
   request.toText = range[1];
   const auto count = WholeNumber(range[2], MaxSweepPoints);
@@ -122,7 +128,8 @@ LimitRequest ReadLimitRequest(std::string_view text) {
   if (at == 0 || at == std::string_view::npos || at + 1 == text.size() || text[at + 1] != '=') {
     throw UsageError("--limit takes RESULT<=VALUE or RESULT>=VALUE, not " + Quoted(text));
   }
-  return {ResultPlace(text.substr(0, at)), text[at] == '<' ? Relation::AtMost : Relation::AtLeast,
+  return {ResultPlace(text.substr(0, at)),
+          text[at] == '<' ? study::Relation::AtMost : study::Relation::AtLeast,
           std::string(text.substr(at + 2))};
 }
 
@@ -197,7 +204,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       }
       return std::nullopt;
     };
-    auto setGoal = [&](Goal goal, std::string_view result) {
+    auto setGoal = [&](study::Goal goal, std::string_view result) {
       if (commandLine.objective) throw UsageError("only one --maximize or --minimize can be given");
       commandLine.objective = Objective{goal, ResultPlace(result)};
     };
@@ -221,9 +228,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       if (commandLine.shard) throw UsageError("--shard is given twice");
       commandLine.shard = ReadShard(*shard);
     } else if (const auto maximize = optionValue("--maximize")) {
-      setGoal(Goal::Maximize, *maximize);
+      setGoal(study::Goal::Maximize, *maximize);
     } else if (const auto minimize = optionValue("--minimize")) {
-      setGoal(Goal::Minimize, *minimize);
+      setGoal(study::Goal::Minimize, *minimize);
     } else if (const auto vary = optionValue("--vary")) {
       VaryRequest request = ReadVaryRequest(*vary);
       CheckUnused(commandLine, request.input, "varied");
@@ -249,6 +256,14 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   return commandLine;
 }
 
+bool NamesOption(std::span<const std::string_view> arguments, std::string_view option) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == option) return true;
+    if (std::ranges::find(OptionsWithValues, arguments[i]) != std::end(OptionsWithValues)) ++i;
+  }
+  return false;
+}
+
 Design ReadDesign(const CommandLine& commandLine) {
   Design design;
   design.sweep.resize(commandLine.sweeps.size());
@@ -261,19 +276,19 @@ Design ReadDesign(const CommandLine& commandLine) {
     for (std::size_t s = 0; s < commandLine.sweeps.size(); ++s) {
       const SweepRequest& request = commandLine.sweeps[s];
       if (request.input != i) continue;
-      SweepAxis& axis = design.sweep[s];
+      study::SweepAxis& axis = design.sweep[s];
       axis.field = input.field;
       axis.name = input.name;
       axis.spacing = request.spacing;
       axis.count = request.count;
-      if (request.spacing == Spacing::List) {
+      if (request.spacing == study::Spacing::List) {
         for (const std::string& valueText : request.valueTexts)
           axis.values.push_back(ParseNumber(valueText, '.'));
       } else {
         axis.from = ParseNumber(request.fromText, '.');
         axis.to = ParseNumber(request.toText, '.');
       }
-      if (request.spacing == Spacing::Log &&
+      if (request.spacing == study::Spacing::Log &&
           (axis.from == 0 || axis.to == 0 || std::signbit(axis.from) != std::signbit(axis.to))) {
         throw UsageError("a log sweep of " + Quoted(input.name) +
                          " needs FROM and TO of one sign, neither 0");
@@ -283,7 +298,7 @@ Design ReadDesign(const CommandLine& commandLine) {
     for (std::size_t v = 0; v < commandLine.varied.size(); ++v) {
       const VaryRequest& request = commandLine.varied[v];
       if (request.input != i) continue;
-      VariedInput& varied = design.varied[v];
+      study::VariedInput& varied = design.varied[v];
       varied = {
           input.field,    input.name,    ParseNumber(request.loText, '.'), ParseNumber(request.hiText, '.'),
           request.loText, request.hiText};
@@ -300,11 +315,6 @@ Design ReadDesign(const CommandLine& commandLine) {
         {result.field, result.name, request.relation, ParseNumber(request.valueText, '.')});
   }
   return design;
-}
-
-bool ResultLimit::HoldsFor(const DriveResults& results) const {
-  const long double result = results.*field;
-  return relation == Relation::AtMost ? result <= value : result >= value;
 }
 
 std::string PadRight(std::string_view text, std::size_t width) {
@@ -353,7 +363,8 @@ std::string HelpText() {
       {"--full", "the results with 21 significant digits instead of four"},
       {"--exact", "also L, I, P, F, K1 and K2 converged to 1e-6, and the rules' relative"},
       {"", "difference from each (CSV and sweeps: columns L_exact, L_diff, ... K2_diff)"},
-      {"--jobs N", "threads for a sweep or a search (1 to " + mostJobs + "; default: one per core)"},
+      {"--jobs N",
+       "threads for a sweep or a search (1 to " + mostJobs + "; default: one per CPU it may use)"},
       {"--quiet", "no progress line on a terminal's standard error"},
       {"--help", "this text"},
       {"--version", "the program's version"},
@@ -366,20 +377,25 @@ std::string HelpText() {
   help += "extended precision (where (TO - FROM) * i would overflow, FROM * (1 - t) + TO * t with\n";
   help += "t = i / (COUNT - 1)); with equal ratios, 10^(lg FROM + (lg TO - lg FROM) * i / (COUNT - 1)),\n";
   help += "for FROM and TO of one sign, a whole power of ten being the value the text 1eK reads to. The\n";
-  help +=
-      "first point is FROM and the last is TO exactly; each point's column holds the shortest text that\n";
-  help += "reads back to it.\n";
+  help += "first point is FROM and the last is TO exactly, and every point lies between them; each point's\n";
+  help += "column holds the shortest text that reads back to it.\n";
   help +=
       "\nSearch: a global search of the ranges (DIRECT-L), then local refinements (COBYLA) from its best\n";
   help += "designs. A design that breaks a rule, faults or breaks a limit is infeasible. Prints the best\n";
   help += "design as NAME=TEXT arguments that reproduce it exactly, its results, and the number of designs\n";
   help += "evaluated; the same answer for any --jobs.\n";
   help +=
-      "\nProgress (done, rate, time left) is shown on standard error when it is a terminal. Ctrl+C stops a\n";
-  help += "run: the rows written so far stay whole.\n";
+      "\nProgress (done, rate, time left) is shown on standard error when it is a terminal; when standard\n";
+  help += "output is the same terminal, the line is erased before rows are written and drawn again after\n";
+  help += "them. Rows are written as soon as no further row is ready. Ctrl+C or SIGTERM stops a run within\n";
+  help +=
+      "about half a second, even while the output waits on a reader: the rows written so far stay whole,\n";
+  help += "and nothing is written half.\n";
   help += "\nExit status: 0 calculated (a sweep also when some of its points were not); 1 a broken rule;\n";
   help += "2 a text that is not a number, or a usage error; 3 a floating-point fault; 4 no feasible design\n";
-  help += "found; 130 stopped by Ctrl+C.\n";
+  help += "found; 5 the output could not be written (a full disk, a closed pipe): kelvor-calc stops at the\n";
+  help += "first failed write; 6 an error inside kelvor-calc, such as running out of memory; 130 stopped\n";
+  help += "by Ctrl+C or SIGTERM.\n";
   return help;
 }
 

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "calc/drive_parameters.h"
-#include "cli/sweep.h"
 #include "design/form_texts.h"
+#include "study/optimise.h"
+#include "study/sweep.h"
 
 namespace kelvor::cli {
 
@@ -40,7 +41,7 @@ class UsageError : public std::runtime_error {
 // --sweep NAME=FROM:TO:COUNT[:log] or NAME=V1,V2,..., its texts not yet read.
 struct SweepRequest {
   std::size_t input = 0;  // the swept input's place in FormInputs
-  Spacing spacing = Spacing::Linear;
+  study::Spacing spacing = study::Spacing::Linear;
   std::string fromText;                 // Linear, Log
   std::string toText;                   // Linear, Log
   std::size_t count = 1;                // the number of points, a list's too
@@ -53,11 +54,9 @@ struct Shard {
   std::uint64_t parts = 1;
 };
 
-enum class Goal { Maximize, Minimize };
-
 // --maximize RESULT or --minimize RESULT.
 struct Objective {
-  Goal goal = Goal::Maximize;
+  study::Goal goal = study::Goal::Maximize;
   std::size_t result = 0;  // its place in FormResults
 };
 
@@ -68,12 +67,10 @@ struct VaryRequest {
   std::string hiText;
 };
 
-enum class Relation { AtMost, AtLeast };  // <=, >=
-
 // --limit RESULT<=VALUE or RESULT>=VALUE, its text not yet read.
 struct LimitRequest {
   std::size_t result = 0;  // its place in FormResults
-  Relation relation = Relation::AtMost;
+  study::Relation relation = study::Relation::AtMost;
   std::string valueText;
 };
 
@@ -102,31 +99,16 @@ struct CommandLine {
 // number.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 
-// A varied input and its bounds, read.
-struct VariedInput {
-  long double DriveParameters::*field = nullptr;
-  std::string_view name;
-  long double lo = 0;
-  long double hi = 0;
-  std::string loText;  // the texts as given, which read to lo and hi
-  std::string hiText;
-};
+// Whether `option` (--help, --version) stands among the arguments as an option of its own rather than as the
+// value of an option that takes one: "--limit --help" gives --limit the value "--help".
+bool NamesOption(std::span<const std::string_view> arguments, std::string_view option);
 
-// A limit on a result, read.
-struct ResultLimit {
-  long double DriveResults::*field = nullptr;
-  std::string_view name;
-  Relation relation = Relation::AtMost;
-  long double value = 0;
-
-  bool HoldsFor(const DriveResults& results) const;
-};
-
+// What the command line names, read.
 struct Design {
-  DriveParameters parameters;    // each swept input holds its first point, each varied one its LO
-  std::vector<SweepAxis> sweep;  // empty: no sweep
-  std::vector<VariedInput> varied;
-  std::vector<ResultLimit> limits;
+  DriveParameters parameters;           // each swept input holds its first point, each varied one its LO
+  std::vector<study::SweepAxis> sweep;  // empty: no sweep
+  std::vector<study::VariedInput> varied;
+  std::vector<study::ResultLimit> limits;
 };
 
 // Reads every input's text, or the window's default text for an input not named, with ParseNumber and the

@@ -2,11 +2,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace kelvor::cli {
 namespace {
 
 constexpr std::chrono::milliseconds RedrawInterval{250};
+// Back to the line's start, and the line cleared.
+constexpr std::string_view EraseLine = "\r\x1b[K";
 
 // "1:02:03"
 std::string Duration(double seconds) {
@@ -35,9 +38,9 @@ std::string ProgressText(std::uint64_t done, std::uint64_t total, std::string_vi
   return text;
 }
 
-ProgressLine::ProgressLine(std::ostream& err, bool shown, std::uint64_t total, std::string_view unit)
-    : err_(err), shown_(shown), total_(total), unit_(unit) {
-  if (shown_) Draw(0);
+ProgressLine::ProgressLine(Writer write, bool shown, std::uint64_t total, std::string_view unit)
+    : write_(std::move(write)), shown_(shown), total_(total), unit_(unit) {
+  if (shown_) Draw();
 }
 
 ProgressLine::~ProgressLine() {
@@ -45,25 +48,33 @@ ProgressLine::~ProgressLine() {
 }
 
 void ProgressLine::Update(std::uint64_t done) {
-  std::lock_guard lock(mutex_);
+  const std::lock_guard lock(mutex_);
+  done_ = done;
   if (!shown_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - drawn_ < RedrawInterval) return;
   drawn_ = now;
-  Draw(done);
+  Draw();
+}
+
+void ProgressLine::Aside(const std::function<void()>& write) {
+  const std::lock_guard lock(mutex_);
+  if (shown_) write_(EraseLine);
+  write();
+  if (shown_) Draw();
 }
 
 void ProgressLine::Erase() {
-  std::lock_guard lock(mutex_);
+  const std::lock_guard lock(mutex_);
   if (!shown_) return;
-  err_ << "\r\x1b[K" << std::flush;
+  write_(EraseLine);
   shown_ = false;
 }
 
-void ProgressLine::Draw(std::uint64_t done) {
+void ProgressLine::Draw() {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
   // Back to the line's start, the text, and the rest of the old line cleared.
-  err_ << '\r' << ProgressText(done, total_, unit_, elapsed.count()) << "\x1b[K" << std::flush;
+  write_("\r" + ProgressText(done_, total_, unit_, elapsed.count()) + "\x1b[K");
 }
 
 }  // namespace kelvor::cli

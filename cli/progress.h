@@ -1,11 +1,12 @@
 #pragma once
 // The progress line a long run shows on a terminal's standard error: done out of total, the rate and the time
-// left, redrawn in place a few times a second and erased at the end.
+// left, redrawn in place a few times a second, stepping aside while rows are written to the same terminal,
+// and erased at the end.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -17,24 +18,30 @@ std::string ProgressText(std::uint64_t done, std::uint64_t total, std::string_vi
 
 class ProgressLine {
  public:
-  // Draws the line at once when `shown`; otherwise the line never writes anything.
-  ProgressLine(std::ostream& err, bool shown, std::uint64_t total, std::string_view unit);
+  using Writer = std::function<void(std::string_view)>;
+
+  // Draws the line at once through `write` when `shown`; otherwise the line never writes anything.
+  ProgressLine(Writer write, bool shown, std::uint64_t total, std::string_view unit);
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   // Redraws with `done`, unless the line was drawn less than a quarter of a second ago. Any thread.
   void Update(std::uint64_t done);
+  // Erases the line, runs `write` (which writes whole lines to the same terminal), and draws the line again
+  // as it was, so that no text runs into it.
+  void Aside(const std::function<void()>& write);
   // Erases the line, if it was drawn; after this the line writes nothing more.
   void Erase();
 
  private:
-  void Draw(std::uint64_t done);
+  void Draw();
 
-  std::ostream& err_;
+  Writer write_;
   bool shown_;
   std::uint64_t total_;
   std::string unit_;
+  std::uint64_t done_ = 0;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point drawn_ = start_;
   std::mutex mutex_;

@@ -13,26 +13,13 @@ namespace kelvor::cli {
 
 enum class Notation {
   Rounded,  // FormatResult's four significant digits, with the full stop: 1910
-  Full,     // 21 significant digits, which read back to the same extended value: 1.90985934968143227719e+03
+  Full,     // 21 significant digits: 1.90985934968143227719e+03. A correctly rounded reader (std::from_chars,
+            // strtold) reads them back to the same extended value; ParseNumber, which is not one, to within a
+            // few units in the last place (ShortestText gives a text it reads back exactly).
 };
-
-// `value` as std::to_chars writes it in `format` with `precision`: locale-free.
-std::string ToChars(long double value, std::chars_format format, int precision);
-
-// Whether ParseNumber(text, '.') reads `text` to exactly `value`, the sign of zero too (a text past the
-// largest extended value reads to no finite value).
-bool ReadsBackTo(const std::string& text, long double value);
 
 // One result in `notation`.
 std::string ResultText(long double value, Notation notation);
-
-// The shortest text that ParseNumber(text, '.') reads back to exactly `value`, the same sign of zero too:
-// -0.004, 0.001, 0, 5e-05. ParseNumber is not a correctly rounded reader. When no nearest decimal of up to 21
-// digits reads back, a decimal a few units away often does (-2.2999999999999999998e-03), and the shortest
-// such is taken, which for a few values in a hundred has more than 21 digits (1.48099999999999999979000e+01);
-// for a value that ParseNumber gives for no text of up to 38 digits, the Full text, which it reads to within
-// a few units in the last place.
-std::string ShortestText(long double value);
 
 // A CSV field: as it is, or in double quotes with its quotes doubled when it holds a comma, a quote or a line
 // break.
@@ -48,6 +35,6 @@ std::string CsvResults(const DriveResults& results, Notation notation);
 // swept input's ShortestText, the eight results (empty when there are none) and "ok" or the message of the
 // rule or fault that stopped the point.
 std::string SweepHeader(std::span<const std::string_view> names);
-std::string SweepRow(std::span<const long double> point, const DesignOutcome& outcome, Notation notation);
+std::string SweepRowText(std::span<const long double> point, const DesignOutcome& outcome, Notation notation);
 
 }  // namespace kelvor::cli

@@ -128,6 +128,76 @@ std::string ConversionMessage(std::string_view trimmedText) {
   return message;
 }
 
+// 21 significant digits tell every two extended values apart.
+constexpr int DistinguishingDigits = 21;
+// The digit counts at which ParseNumber's own rounding can make a decimal other than the nearest one read
+// back to a value: from where its spacing nears a unit in the last place to as many as WideDigits holds.
+// Even trailing zeros count, since ParseNumber rounds while it accumulates the digits and scales by a power
+// of ten that depends on their number.
+constexpr int FewestSearchedDigits = 19;
+constexpr int MostSearchedDigits = 38;
+
+__extension__ using WideDigits = unsigned __int128;  // up to 38 decimal digits
+
+// Hands the caller's floating-point environment back as it found it, whatever the conversions in between
+// raised (std::to_chars may raise inexact).
+class CallersFlagsKept {
+ public:
+  CallersFlagsKept() { std::feholdexcept(&caller_); }
+  ~CallersFlagsKept() { std::fesetenv(&caller_); }
+  CallersFlagsKept(const CallersFlagsKept&) = delete;
+  CallersFlagsKept& operator=(const CallersFlagsKept&) = delete;
+
+ private:
+  std::fenv_t caller_;
+};
+
+// ParseNumber's value of `text`, with a text past the largest extended value read as infinity.
+long double ReadOrInfinity(const std::string& text) {
+  try {
+    return ParseNumber(text, '.');
+  } catch (const ConversionError&) {
+    return std::numeric_limits<long double>::infinity();
+  }
+}
+
+WideDigits WideTenTo(int n) {
+  WideDigits power = 1;
+  while (n-- > 0) power *= 10;
+  return power;
+}
+
+// The `count` digits of `digits` as d.ddd...e-XX, the exponent written as std::to_chars writes it.
+std::string ScientificText(bool negative, WideDigits digits, int count, int exponent) {
+  std::string text(static_cast<std::size_t>(count), '0');
+  for (int i = count - 1; i >= 0; --i, digits /= 10) {
+    text[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 10);
+  }
+  if (count > 1) text.insert(1, ".");
+  char exponentText[8];
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  const auto end = std::to_chars(exponentText, exponentText + sizeof exponentText, magnitude).ptr;
+  text.append(exponent < 0 ? "e-" : "e+").append(magnitude < 10 ? "0" : "").append(exponentText, end);
+  return (negative ? "-" : "") + text;
+}
+
+// The whole number a std::to_chars scientific text with a non-negative exponent stands for, written out
+// ("1e+01" is "10", "-1.5e+02" is "-150"); nothing when the exponent is negative.
+std::optional<std::string> WholeNumberText(std::string_view scientific) {
+  const std::size_t e = scientific.find('e');
+  if (e == std::string_view::npos) return std::nullopt;
+  const int exponent = ScientificExponent(scientific);
+  if (exponent < 0) return std::nullopt;
+  std::string text;
+  for (char c : scientific.substr(0, e)) {
+    if (c != '.') text += c;
+  }
+  const std::size_t digits = text.size() - (text.front() == '-' ? 1 : 0);
+  const auto wanted = static_cast<std::size_t>(exponent) + 1;
+  if (digits < wanted) text.append(wanted - digits, '0');
+  return text;
+}
+
 }  // namespace
 
 ConversionError::ConversionError(std::string_view trimmedText)
@@ -231,6 +301,61 @@ std::string FormatResult(long double value, char decimalSeparator) {
     text.append(exponentDigits, written.ptr);
   }
   return text;
+}
+
+std::string ToChars(long double value, std::chars_format format, int precision) {
+  char buffer[64];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision).ptr;
+  return std::string(buffer, end);
+}
+
+bool ReadsBackTo(const std::string& text, long double value) {
+  const long double read = ReadOrInfinity(text);
+  return read == value && std::signbit(read) == std::signbit(value);
+}
+
+// A decimal of `count` significant digits that reads back to `value`, if there is one. For a fixed number of
+// digits and a fixed exponent ParseNumber is monotonic in the digits, so the least digits that read to the
+// value or above are found by bisection, and they read back exactly or nothing of that length does. The
+// exponent is the nearest decimal's, or one less when that one rounded up to the next power of ten.
+std::optional<std::string> ExactDecimal(long double value, int count) {
+  const CallersFlagsKept kept;
+  const long double magnitude = std::fabs(value);
+  const std::string nearest = ToChars(magnitude, std::chars_format::scientific, count - 1);
+  const int exponent = ScientificExponent(nearest);
+  for (const int e : {exponent, exponent - 1}) {
+    const WideDigits least = WideTenTo(count - 1);
+    WideDigits low = least, high = WideTenTo(count) - 1;
+    while (low < high) {
+      const WideDigits middle = low + (high - low) / 2;
+      if (ReadOrInfinity(ScientificText(false, middle, count, e)) >= magnitude) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    std::string text = ScientificText(std::signbit(value), low, count, e);
+    if (ReadsBackTo(text, value)) return text;
+    if (low != least || ReadOrInfinity(ScientificText(false, low, count, e)) < magnitude) break;
+  }
+  return std::nullopt;
+}
+
+std::string ShortestText(long double value) {
+  const CallersFlagsKept kept;
+  for (int digits = 1; digits <= DistinguishingDigits; ++digits) {
+    std::string text = ToChars(value, std::chars_format::general, digits);
+    if (!ReadsBackTo(text, value)) continue;
+    // A whole number in scientific notation ("1e+01") may be shorter written out ("10").
+    const std::optional<std::string> whole = WholeNumberText(text);
+    if (whole && whole->size() < text.size() && ReadsBackTo(*whole, value)) return *whole;
+    return text;
+  }
+  // No nearest decimal reads back: ParseNumber rounded it a unit or more away. A neighbour may.
+  for (int digits = FewestSearchedDigits; digits <= MostSearchedDigits; ++digits) {
+    if (std::optional<std::string> text = ExactDecimal(value, digits)) return *text;
+  }
+  return ToChars(value, std::chars_format::scientific, DistinguishingDigits - 1);
 }
 
 char DecimalSeparatorFromEnvironment() {

@@ -3,6 +3,8 @@
 // No Qt and no C library locale here: the decimal separator is passed in, and nothing else can change a
 // result.
 
+#include <charconv>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +36,27 @@ std::string FormatResult(long double value, char decimalSeparator);
 // The decimal exponent of a text in std::to_chars' scientific form: 1 for "1.2345e+01", -5 for "5e-05". The
 // exponent's sign is read whichever it is (std::from_chars alone takes a minus but not a plus).
 int ScientificExponent(std::string_view scientificText);
+
+// `value` as std::to_chars writes it in `format` with `precision`: locale-free.
+std::string ToChars(long double value, std::chars_format format, int precision);
+
+// Whether ParseNumber(text, '.') reads `text` to exactly `value`, the sign of zero too (a text past the
+// largest extended value reads to no finite value).
+bool ReadsBackTo(const std::string& text, long double value);
+
+// The shortest text that ParseNumber(text, '.') reads back to exactly `value`, the same sign of zero too:
+// -0.004, 0.001, 0, 5e-05. ParseNumber is not a correctly rounded reader. When no nearest decimal of up to 21
+// digits reads back, a decimal a few units away often does (-2.2999999999999999998e-03), and the shortest
+// such is taken, which for a few values in a hundred has more than 21 digits (1.48099999999999999979000e+01);
+// for a value that ParseNumber gives for no text of up to 38 digits, its nearest decimal of 21 significant
+// digits in std::to_chars' scientific form, which ParseNumber reads to within a few units in the last place.
+// The caller's floating-point flags are left as they were.
+std::string ShortestText(long double value);
+
+// A text of `digits` significant digits (19 to 38) in std::to_chars' scientific form that ParseNumber reads
+// back to exactly `value`, the sign of zero too, when there is one. The caller's floating-point flags are
+// left as they were.
+std::optional<std::string> ExactDecimal(long double value, int digits);
 
 // The decimal separator of the environment's numeric locale (LC_ALL, LC_NUMERIC, LANG), read without changing
 // the process's locale: its radix character when that is one single-byte character, otherwise the full stop.

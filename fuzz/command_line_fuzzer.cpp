@@ -50,7 +50,7 @@ std::vector<std::string_view> TextsRead(const cli::CommandLine& commandLine) {
                                          : FormInputs[i].defaultText);
     for (const cli::SweepRequest& sweep : commandLine.sweeps) {
       if (sweep.input != i) continue;
-      if (sweep.spacing == cli::Spacing::List) {
+      if (sweep.spacing == study::Spacing::List) {
         texts.insert(texts.end(), sweep.valueTexts.begin(), sweep.valueTexts.end());
       } else {
         texts.push_back(sweep.fromText);
@@ -75,10 +75,10 @@ void CheckDesign(const cli::CommandLine& commandLine, const cli::Design& design)
   Require(design.sweep.size() == commandLine.sweeps.size(), "one axis per --sweep");
   for (std::size_t s = 0; s < design.sweep.size(); ++s) {
     const cli::SweepRequest& request = commandLine.sweeps[s];
-    const cli::SweepAxis& axis = design.sweep[s];
+    const study::SweepAxis& axis = design.sweep[s];
     Require(axis.field == FormInputs[request.input].field && axis.count == request.count,
             "each axis sweeps its input", FormInputs[request.input].name);
-    if (request.spacing == cli::Spacing::List) {
+    if (request.spacing == study::Spacing::List) {
       Require(axis.values.size() == request.valueTexts.size(), "a list keeps every value");
       for (std::size_t v = 0; v < axis.values.size(); ++v) {
         Require(SameValue(axis.values[v], request.valueTexts[v]), "a list's values are read as given");
@@ -91,7 +91,7 @@ void CheckDesign(const cli::CommandLine& commandLine, const cli::Design& design)
   Require(design.varied.size() == commandLine.varied.size(), "one range per --vary");
   for (std::size_t v = 0; v < design.varied.size(); ++v) {
     const cli::VaryRequest& request = commandLine.varied[v];
-    const cli::VariedInput& varied = design.varied[v];
+    const study::VariedInput& varied = design.varied[v];
     Require(varied.field == FormInputs[request.input].field && SameValue(varied.lo, request.loText) &&
                 SameValue(varied.hi, request.hiText) && varied.lo < varied.hi,
             "a varied input's bounds are read as given", FormInputs[request.input].name);
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(std::strlen(error.what()) > 0, "a usage error says what is wrong");
     Require(!commandLine.varied.empty() ||
                 std::ranges::any_of(commandLine.sweeps,
-                                    [](const auto& r) { return r.spacing == cli::Spacing::Log; }),
+                                    [](const auto& r) { return r.spacing == study::Spacing::Log; }),
             "ReadDesign's usage errors are about log sweeps and ranges", error.what());
   } catch (const ConversionError& error) {
     readingCaller.RequireUnchanged("ReadDesign");

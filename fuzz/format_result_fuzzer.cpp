@@ -2,13 +2,18 @@
 // separator and the caller's raised flags. The text has the documented form (four significant digits at most,
 // the last not zero; fixed notation from 0.0001 to below 10000, otherwise "1.235E4"; "0" below the normal
 // range), is the value rounded to its last digit, is the same with either separator but for the separator,
-// and the caller's flags come back as they were.
+// and the caller's flags come back as they were. ShortestText reads back: ParseNumber reads its text to the
+// value bit for bit, or, for the few values it gives for no text of up to 38 digits, the text is the value's
+// nearest 21-digit decimal, which it reads to within its rounding; a text ExactDecimal finds of N digits has
+// N and reads back; and both leave the caller's flags as they were.
 
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -106,6 +111,43 @@ void Check(long double value, char separator, unsigned flagsPattern) {
   Require(std::fabs(magnitude / unit - shown.digits) <= 0.500001L, "the text is the value rounded", text);
 }
 
+// The significant digits of a std::to_chars scientific text: "-1.2500e-03" has 5.
+int SignificantDigits(std::string_view text) {
+  int digits = 0;
+  for (char c : text.substr(0, text.find('e'))) digits += IsDigit(c) ? 1 : 0;
+  return digits;
+}
+
+void CheckShortestText(long double value, int exactDigits) {
+  const CallerFlags caller(static_cast<unsigned>(exactDigits));
+  const std::string text = ShortestText(value);
+  std::optional<long double> read;
+  try {
+    read = ParseNumber(text, '.');
+  } catch (const ConversionError&) {
+  }
+  caller.RequireUnchanged("ShortestText");
+  Require(read.has_value(), "ShortestText gives a number", text);
+  if (!SameBits(*read, value)) {
+    char nearest[64];
+    const auto end =
+        std::to_chars(nearest, nearest + sizeof nearest, value, std::chars_format::scientific, 20).ptr;
+    Require(text == std::string_view(nearest, static_cast<std::size_t>(end - nearest)),
+            "ShortestText reads back, or is the nearest 21-digit decimal", text);
+    if (std::fabs(value) >= std::numeric_limits<long double>::min()) {
+      Require(std::fabs(*read - value) <= 54 * 0x1p-63L * std::fabs(value),
+              "which reads to within its rounding", text);
+    }
+  }
+
+  const std::optional<std::string> exact = ExactDecimal(value, exactDigits);
+  caller.RequireUnchanged("ExactDecimal");
+  if (exact) {
+    Require(SignificantDigits(*exact) == exactDigits, "ExactDecimal's text has the digits asked for", *exact);
+    Require(SameBits(ParseNumber(*exact, '.'), value), "ExactDecimal's text reads back", *exact);
+  }
+}
+
 }  // namespace
 }  // namespace kelvor::fuzz
 
@@ -121,5 +163,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (c == '.') c = ',';
   }
   Require(full == comma, "the separator is the only difference between the two texts", comma);
+  CheckShortestText(value, 19 + (data[10] >> 3) % 20);  // ExactDecimal with 19 to 38 digits
   return 0;
 }

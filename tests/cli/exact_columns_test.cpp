@@ -2,14 +2,17 @@
 
 #include "cli/exact_columns.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <charconv>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "calc/fault_check.h"
+#include "cli/output.h"
 #include "cli/run.h"
 
 namespace kelvor::cli {
@@ -20,11 +23,28 @@ struct Outcome {  // of one run
   std::string out, err;
 };
 
+// What was written to a file in memory, read through a second descriptor of it.
+std::string Contents(int file) {
+  std::string text;
+  lseek(file, 0, SEEK_SET);
+  char buffer[4096];
+  for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  close(file);
+  return text;
+}
+
 Outcome KelvorCalc(std::vector<std::string_view> arguments) {
   SetCalculationFloatingPointMode();
-  std::ostringstream out, err;
-  const int status = RunKelvorCalc(arguments, out, err);
-  return {status, out.str(), err.str()};
+  const int out = memfd_create("out", MFD_CLOEXEC), err = memfd_create("err", MFD_CLOEXEC);
+  const int outCopy = dup(out);  // the output closes `out` at the end
+  int status = 0;
+  {
+    Output output(out, err);
+    status = RunKelvorCalc(arguments, output);
+  }
+  if (fcntl(out, F_GETFD) != -1) close(out);
+  return {status, Contents(outCopy), Contents(err)};
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {

@@ -142,6 +142,15 @@ TEST(KelvorCalc, ErrorsGiveTheWindowsTextsAndTheirExitStatus) {
        2,
        std::string("kelvor-calc: --shard takes K/N, whole numbers with K from 1 to N, not '4/3'\n") +
            ExpectedUsageLine},
+      // --help and --version as an option's value are that value, not a request for help.
+      {{"--limit", "--help"},
+       2,
+       std::string("kelvor-calc: --limit takes RESULT<=VALUE or RESULT>=VALUE, not '--help'\n") +
+           ExpectedUsageLine},
+      {{"--jobs", "--version"},
+       2,
+       std::string("kelvor-calc: --jobs takes a whole number from 1 to 1024, not '--version'\n") +
+           ExpectedUsageLine},
       {{"--csv", "X=1"},
        2,
        std::string("kelvor-calc: unknown input 'X'; the inputs are D1 D2 h Br dz R1 R2 H s D Lambda f U\n") +
@@ -250,6 +259,7 @@ TEST(KelvorCalc, GridsListsAndLogSpacingGiveTheExpectedPoints) {
       {"U=1e30:1e-30:2", {"1e+30", "1e-30"}},
       {"D1=0:-7e4931:3", {"0", "-3.5e+4931", "-7e+4931"}},
       {"dz=-1E4932:1E4932:3", {"-1e+4932", "0", "1e+4932"}},
+      {"Br=1.1897e4932:1.1897e4932:3:log", {"1.1897e+4932", "1.1897e+4932", "1.1897e+4932"}},
   };
   for (const auto& range : ranges) {
     const test::ProgramRun run = KelvorCalc({"--sweep", range.sweep});
@@ -314,20 +324,135 @@ TEST(KelvorCalc, ProgressAppearsOnlyWhenStandardErrorIsATerminal) {
   }
 }
 
-// Ctrl+C once the first row is out: the rows written stay whole, and the run says how far it got.
-TEST(KelvorCalc, CtrlCStopsASweepAfterWholeRows) {
+// Ctrl+C once the first row is out, or SIGTERM while the reader has stopped reading and the output waits on
+// it: the run ends, the rows written stay whole, and it says how far it got.
+TEST(KelvorCalc, AStopEndsASweepAfterWholeRowsEvenWhenTheOutputWaits) {
+  const struct {
+    std::vector<std::string> arguments;
+    int signal;
+    bool stall;
+  } rows[] = {
+      {{"--sweep", "dz=-0.005:0.005:100000", "--jobs", "2"}, SIGINT, false},
+      {{"--sweep", "D1=0.001:0.003:1000000", "--full"}, SIGTERM, true},
+  };
+  for (const auto& row : rows) {
+    test::RunOptions options;
+    options.signal = row.signal;
+    options.stallOutput = row.stall;
+    const test::ProgramRun run = test::RunProgram(KELVOR_CALC_PATH, row.arguments, options);
+    EXPECT_EQ(run.status, 130) << row.signal;
+    ASSERT_TRUE(run.out.ends_with("\n"));
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 2u);
+    for (const std::string& line : lines) EXPECT_EQ(Cells(line).size(), 10u) << line;
+    const std::string& count = row.arguments[1].substr(row.arguments[1].rfind(':') + 1);
+    EXPECT_EQ(run.err, "kelvor-calc: stopped; " + std::to_string(lines.size() - 1) + " of " + count +
+                           " rows written\n");
+  }
+}
+
+// The references of a coil 1 nm high take their whole work budget, about a second of a core. A stop
+// while they run ends them within a moment: a single design writes nothing, a sweep the rows before the
+// reference under way, and a row done while the next one is still computed is already out (its arrival is
+// what sends the signal).
+TEST(KelvorCalc, AStopEndsTheReferencesUnderWayAndNothingIsHalfWritten) {
+  const std::vector<std::string> slow = {"H=1e-9", "D=1e-10", "--exact"};
+  auto with = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), slow.begin(), slow.end());
+    return arguments;
+  };
+  const std::string header =
+      "Lambda,N,R,L,I,P,F,K1,K2,status,L_exact,L_diff,I_exact,I_diff,P_exact,P_diff,F_exact,F_diff,K1_exact,"
+      "K1_diff,K2_exact,K2_diff\n";
+  const std::string brokenRow = "1,,,,,,,,,Введите Lambda < 1,,,,,,,,,,,,\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int signal;
+    std::size_t afterLines;
+    std::string out;
+    const char* err;
+  } rows[] = {
+      {with({}), SIGINT, 0, "", "kelvor-calc: stopped; nothing written\n"},
+      {with({"--csv", "--full"}), SIGTERM, 0, "", "kelvor-calc: stopped; nothing written\n"},
+      {with({"--sweep", "Lambda=0.6,0.5"}), SIGINT, 0, header, "kelvor-calc: stopped; 0 of 2 rows written\n"},
+      {with({"--sweep", "Lambda=1,1,0.6", "--jobs", "1"}), SIGTERM, 3, header + brokenRow + brokenRow,
+       "kelvor-calc: stopped; 2 of 3 rows written\n"},
+  };
+  for (const auto& row : rows) {
+    test::RunOptions options;
+    options.signal = row.signal;
+    options.signalAfterLines = row.afterLines;
+    options.signalDelayMilliseconds = row.afterLines == 0 ? 300 : 0;
+    const test::ProgramRun run = test::RunProgram(KELVOR_CALC_PATH, row.arguments, options);
+    EXPECT_EQ(run.status, 130) << row.err;
+    EXPECT_EQ(run.out, row.out);
+    EXPECT_EQ(run.err, row.err);
+  }
+}
+
+// Standard output that cannot be written: nothing more is computed once a write fails, the reason is said,
+// and the status is 5 (before, all of these exited 0, and a sweep computed every remaining row).
+TEST(KelvorCalc, AFailedWriteIsReportedWithItsReasonAndStatusFive) {
+  const std::vector<std::string> sweep = {"--sweep", "D1=0.001:0.003:1000000", "--quiet"};
+  const std::vector<std::string> search = {"--maximize", "F", "--vary", "H=0.001:0.03"};
+  const struct {
+    std::vector<std::string> arguments;
+    test::OutputTarget target;
+    const char* reason;
+  } rows[] = {
+      {{}, test::OutputTarget::Full, "No space left on device"},
+      {sweep, test::OutputTarget::Full, "No space left on device"},
+      {search, test::OutputTarget::Full, "No space left on device"},
+      {{"--help"}, test::OutputTarget::Full, "No space left on device"},
+      {{"--version"}, test::OutputTarget::Closed, "Bad file descriptor"},
+      {{"--csv"}, test::OutputTarget::Closed, "Bad file descriptor"},
+      {sweep, test::OutputTarget::BrokenPipe, "Broken pipe"},  // where SIGPIPE is ignored
+  };
+  for (const auto& row : rows) {
+    test::RunOptions options;
+    options.output = row.target;
+    const test::ProgramRun run = test::RunProgram(KELVOR_CALC_PATH, row.arguments, options);
+    EXPECT_EQ(run.status, 5) << row.reason;
+    EXPECT_EQ(run.err, std::string("kelvor-calc: cannot write the output: ") + row.reason + "\n");
+  }
+  // Nothing to write, nothing to fail: a broken rule with standard output closed is still a broken rule.
+  test::RunOptions closed;
+  closed.output = test::OutputTarget::Closed;
+  const test::ProgramRun rule = test::RunProgram(KELVOR_CALC_PATH, {"Lambda=1"}, closed);
+  EXPECT_EQ(rule.status, 1);
+  EXPECT_EQ(rule.err, "Введите Lambda < 1\n");
+}
+
+// The README's first example on a terminal: standard output and error are one terminal, and the progress line
+// is erased before rows are written and drawn again after them, so that no row runs into it.
+TEST(KelvorCalc, TheProgressLineStepsAsideForRowsOnTheSameTerminal) {
+  const std::vector<std::string> sweep = {"--sweep", "D1=0.001:0.003:40", "--jobs", "2"};
   test::RunOptions options;
-  options.signalAfterFirstLine = SIGINT;
-  const test::ProgramRun run =
-      test::RunProgram(KELVOR_CALC_PATH, {"--sweep", "dz=-0.005:0.005:100000", "--jobs", "2"}, options);
-  EXPECT_EQ(run.status, 130);
-  ASSERT_TRUE(run.out.ends_with("\n"));
-  const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_LT(lines.size(), 100001u);
-  for (const std::string& line : lines) EXPECT_EQ(Cells(line).size(), 10u) << line;
-  EXPECT_EQ(run.err,
-            "kelvor-calc: stopped; " + std::to_string(lines.size() - 1) + " of 100000 rows written\n");
+  options.output = test::OutputTarget::Terminal;
+  options.error = test::ErrorTarget::Terminal;
+  const test::ProgramRun run = test::RunProgram(KELVOR_CALC_PATH, sweep, options);
+  EXPECT_EQ(run.status, 0);
+  // What the terminal showed: every drawn line is erased before anything else is written; without the
+  // progress line, the rows as they are written to a pipe.
+  std::string rows;
+  bool drawn = false, ranInto = false;
+  for (std::size_t at = 0; at < run.err.size();) {
+    if (run.err[at] == '\r' && run.err.compare(at, 2, "\r\n") != 0) {
+      const std::size_t end = run.err.find("\x1b[K", at);
+      ASSERT_NE(end, std::string::npos) << run.err;
+      drawn = end > at + 1;  // "\r\x1b[K" erases, anything longer draws
+      at = end + 3;
+      continue;
+    }
+    ranInto = ranInto || drawn;
+    drawn = false;
+    const bool lineBreak = run.err.compare(at, 2, "\r\n") == 0;
+    rows += lineBreak ? '\n' : run.err[at];
+    at += lineBreak ? 2 : 1;
+  }
+  EXPECT_FALSE(ranInto) << "a row ran into the progress line: " << run.err;
+  EXPECT_FALSE(drawn) << "the line is erased at the end";
+  EXPECT_EQ(rows, KelvorCalc(sweep).out);
 }
 
 // The best design's arguments, passed back, give its results digit for digit; the same answer for any number

@@ -49,14 +49,14 @@ TEST(CommandLine, TakesOptionsInAnyOrderAndEitherValueForm) {
     EXPECT_EQ(c.jobs, 3u);
     ASSERT_EQ(c.sweeps.size(), 3u);
     EXPECT_EQ(FormInputs[c.sweeps[0].input].name, "dz");
-    EXPECT_EQ(c.sweeps[0].spacing, Spacing::Linear);
+    EXPECT_EQ(c.sweeps[0].spacing, study::Spacing::Linear);
     EXPECT_EQ(c.sweeps[0].fromText, "-1");
     EXPECT_EQ(c.sweeps[0].toText, "1");
     EXPECT_EQ(c.sweeps[0].count, 5u);
     EXPECT_EQ(FormInputs[c.sweeps[1].input].name, "D");
-    EXPECT_EQ(c.sweeps[1].spacing, Spacing::Log);
+    EXPECT_EQ(c.sweeps[1].spacing, study::Spacing::Log);
     EXPECT_EQ(c.sweeps[1].count, 3u);
-    EXPECT_EQ(c.sweeps[2].spacing, Spacing::List);
+    EXPECT_EQ(c.sweeps[2].spacing, study::Spacing::List);
     EXPECT_EQ(c.sweeps[2].valueTexts, (std::vector<std::string>{"1", "2.5", "24"}));
     EXPECT_EQ(c.sweeps[2].count, 3u);
     ASSERT_TRUE(c.shard.has_value());
@@ -71,7 +71,7 @@ TEST(CommandLine, TakesOptionsInAnyOrderAndEitherValueForm) {
   const CommandLine search = Parse({"U=24", "--maximize", "F", "--vary", "H=0.001:0.03", "--limit", "P<=1",
                                     "--vary=D=1e-5:1e-3", "--limit=I>=0.01"});
   ASSERT_TRUE(search.objective.has_value());
-  EXPECT_EQ(search.objective->goal, Goal::Maximize);
+  EXPECT_EQ(search.objective->goal, study::Goal::Maximize);
   EXPECT_EQ(FormResults[search.objective->result].name, "F");
   ASSERT_EQ(search.varied.size(), 2u);
   EXPECT_EQ(FormInputs[search.varied[1].input].name, "D");
@@ -79,10 +79,10 @@ TEST(CommandLine, TakesOptionsInAnyOrderAndEitherValueForm) {
   EXPECT_EQ(search.varied[1].hiText, "1e-3");
   ASSERT_EQ(search.limits.size(), 2u);
   EXPECT_EQ(FormResults[search.limits[0].result].name, "P");
-  EXPECT_EQ(search.limits[0].relation, Relation::AtMost);
-  EXPECT_EQ(search.limits[1].relation, Relation::AtLeast);
+  EXPECT_EQ(search.limits[0].relation, study::Relation::AtMost);
+  EXPECT_EQ(search.limits[1].relation, study::Relation::AtLeast);
   EXPECT_EQ(search.limits[1].valueText, "0.01");
-  EXPECT_EQ(Parse({"--minimize=R", "--vary", "D=1e-5:1e-3"}).objective->goal, Goal::Minimize);
+  EXPECT_EQ(Parse({"--minimize=R", "--vary", "D=1e-5:1e-3"}).objective->goal, study::Goal::Minimize);
 }
 
 TEST(CommandLine, UsageErrorsNameWhatIsWrong) {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <string>
+#include <string_view>
 
 namespace kelvor::cli {
 namespace {
@@ -26,21 +27,23 @@ TEST(ProgressText, SaysDoneOfTotalTheRateAndTheTimeLeft) {
   }
 }
 
-TEST(ProgressLine, WritesNothingUnlessShownAndErasesWhatItDrew) {
-  std::ostringstream hidden;
+TEST(ProgressLine, WritesNothingUnlessShownStepsAsideForRowsAndErasesWhatItDrew) {
+  std::string hidden;
   {
-    ProgressLine line(hidden, false, 10, "points");
+    ProgressLine line([&](std::string_view text) { hidden += text; }, false, 10, "points");
     line.Update(5);
+    line.Aside([&] { hidden += "row\n"; });
   }
-  EXPECT_EQ(hidden.str(), "");
+  EXPECT_EQ(hidden, "row\n");
 
-  std::ostringstream shown;
+  std::string shown;
   {
-    ProgressLine line(shown, true, 10, "points");
+    ProgressLine line([&](std::string_view text) { shown += text; }, true, 10, "points");
+    line.Aside([&] { shown += "row\n"; });
     line.Erase();
     line.Update(10);  // after the erasing: nothing
   }
-  EXPECT_EQ(shown.str(), "\r0/10 points\x1b[K\r\x1b[K");
+  EXPECT_EQ(shown, "\r0/10 points\x1b[K\r\x1b[Krow\n\r0/10 points\x1b[K\r\x1b[K");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ namespace {
 
 using test::RelativelyNear;
 using test::Show;
+
+long double Read(const char* text) {
+  return ParseNumber(text, '.');
+}
 
 std::string WithSeparator(std::string text, char separator) {
   for (char& c : text) {
@@ -260,6 +265,51 @@ TEST_F(CommaLocale, GivesTheSeparatorOfTheEnvironment) {
   } else {
     unsetenv("LC_ALL");
   }
+}
+
+TEST(ShortestText, IsTheShortestTextThatReadsBackExactly) {
+  const struct {
+    long double value;
+    const char* text;
+  } rows[] = {
+      {Read("-0.004"), "-0.004"},
+      {Read("0.001"), "0.001"},
+      {0.0L, "0"},
+      {-0.0L, "-0"},  // a negative zero keeps its sign
+      {Read("12.5"), "12.5"},
+      {Read("0.00005"), "5e-05"},
+      {Read("1E300"), "1e+300"},
+      {Read("10"), "10"},  // a whole number is written out where that is shorter
+      {Read("-1500"), "-1500"},
+      {Read("1E20"), "1e+20"},
+      // The fifth of nine points from -0.004 to 0.004 is a little above 0.001.
+      {Read("-0.004") + (Read("0.004") - Read("-0.004")) * 5 / 8, "0.0010000000000000000001"},
+      // No nearest decimal reads back to this point of a sweep, but a neighbour of 20 digits does.
+      {Read("-0.006") + (Read("0.006") - Read("-0.006")) * 37 / 120, "-2.2999999999999999998e-03"},
+      // A value ParseNumber gives for no text at all: 21 significant digits, its nearest decimal.
+      {0xd.e3fb8d3d1c64c05p-7L, "1.08519977535453858475e-01"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(ShortestText(row.value), row.text) << test::Show(row.value);
+  }
+}
+
+TEST(ShortestText, ValuesAcrossTheWholeRangeReadBack) {
+  // Random 64-bit significands at binary exponents from about 1e-4900 to 1e4900, both signs. No text of up
+  // to 38 digits reads back to about one value in a thousand of these; a search in the wrong decade misses
+  // them all.
+  std::mt19937_64 random(20261215);
+  int values = 0, readBack = 0;
+  for (int binaryExponent = -16270; binaryExponent <= 16270; binaryExponent += 101) {
+    const long double significand = static_cast<long double>(random() | (1ULL << 63)) * 0x1p-64L;
+    for (const long double value :
+         {std::ldexp(significand, binaryExponent), -std::ldexp(significand, binaryExponent)}) {
+      EXPECT_TRUE(test::ShortestTextReadsBack(value));
+      ++values;
+      readBack += test::SameBits(ParseNumber(ShortestText(value), '.'), value) ? 1 : 0;
+    }
+  }
+  EXPECT_GE(readBack, values - values / 100) << "of " << values;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# kelvor-calc's manual page against kelvor-calc --help, both ways: every option and input that the program lists
-# is in the page's OPTIONS and INPUTS, with the same default texts, and the page lists nothing the program lacks.
+# kelvor-calc's manual page against kelvor-calc --help, both ways: every option, input and exit status that the
+# program lists is in the page's OPTIONS, INPUTS and EXIT STATUS, with the same default texts, and the page lists
+# nothing the program lacks.
 # Usage: manual_page_test.sh <kelvor-calc> <kelvor-calc.1.scd>
 set -euo pipefail
 program=$1
@@ -12,11 +13,18 @@ help=$("$program" --help)
 help_options=$(awk '/^Options/ {on = 1; next} /^$/ {on = 0} on && $1 ~ /^--/ {print $1}' <<<"$help" | sort -u)
 help_inputs=$(awk '/^Inputs/ {on = 1; next} /^$/ {on = 0} on {print $1 " " $2}' <<<"$help" | sort -u)
 
+# From the help's "Exit status: 0 ...; 1 ...; ..." paragraph, the number that opens each part.
+help_statuses=$(awk '/^Exit status:/ {on = 1} /^$/ {on = 0} on' <<<"$help" | tr '\n' ' ' | sed 's/^Exit status://' |
+  tr ';' '\n' | awk '$1 ~ /^[0-9]+$/ {print $1}' | sort -u)
+
 # From the page: "*--name* ..." lines under "# OPTIONS", and "*NAME* (default TEXT)" lines under "# INPUTS".
 page_options=$(awk '/^# / {on = ($0 == "# OPTIONS")} on && /^\*--/ {gsub(/\*/, "", $1); print $1}' "$page" |
   sort -u)
 page_inputs=$(awk '/^# / {on = ($0 == "# INPUTS")} on && /^\*[^*]+\* \(default / {
     name = $1; gsub(/\*/, "", name); default = $3; sub(/\)$/, "", default); print name " " default}' "$page" |
+  sort -u)
+
+page_statuses=$(awk '/^# / {on = ($0 == "# EXIT STATUS")} on && /^\*[0-9]+\*$/ {gsub(/\*/, ""); print}' "$page" |
   sort -u)
 
 failed=0
@@ -39,5 +47,6 @@ compare() {
 }
 compare options "$help_options" "$page_options"
 compare "inputs (with their default texts)" "$help_inputs" "$page_inputs"
-[ "$failed" -eq 0 ] && echo "the manual page lists the $(wc -l <<<"$help_options") options and $(wc -l <<<"$help_inputs") inputs of kelvor-calc --help"
+compare "exit statuses" "$help_statuses" "$page_statuses"
+[ "$failed" -eq 0 ] && echo "the manual page lists the $(wc -l <<<"$help_options") options, $(wc -l <<<"$help_inputs") inputs and $(wc -l <<<"$help_statuses") exit statuses of kelvor-calc --help"
 exit "$failed"

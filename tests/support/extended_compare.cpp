@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "design/numeric_text.h"
+
 namespace kelvor::test {
 
 std::string Show(long double value) {
@@ -62,6 +64,19 @@ std::string Scientific(long double value, int significantDigits) {
   if (std::fabs(actual - expected) <= tolerance * std::fabs(expected)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << Show(actual) << " is not within " << Show(tolerance) << " (relative) of " << Show(expected);
+}
+
+::testing::AssertionResult ShortestTextReadsBack(long double value) {
+  const std::string text = ShortestText(value);
+  const std::string full = ToChars(value, std::chars_format::scientific, 20);
+  const bool fullReadsBack = ReadsBackTo(full, value);
+  if (text == full && !fullReadsBack) return ::testing::AssertionSuccess();
+  if (!ReadsBackTo(text, value))
+    return ::testing::AssertionFailure() << text << " does not read back to " << Show(value);
+  if (fullReadsBack && text.size() > full.size()) {
+    return ::testing::AssertionFailure() << text << " is longer than " << full << ", which reads back";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult AbsolutelyNear(long double actual, long double expected, long double tolerance) {

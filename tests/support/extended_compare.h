@@ -23,6 +23,12 @@ std::string Digits(long double value, int digits);
 // Holds when the two values are the same 80 bits: equal, with the same sign of zero (or the same NaN).
 ::testing::AssertionResult SameBits(long double actual, long double expected);
 
+// The promise of ShortestText: its text reads back to `value` bit for bit, and it is no longer than the
+// 21-digit text whenever that one reads back too. ParseNumber is not correctly rounded, so for a few values
+// the shortest text that reads back is longer, and for a very few none of up to 38 digits does: then the
+// 21-digit text stands.
+::testing::AssertionResult ShortestTextReadsBack(long double value);
+
 // Holds when |actual - expected| <= tolerance * |expected|.
 ::testing::AssertionResult RelativelyNear(long double actual, long double expected, long double tolerance);
 

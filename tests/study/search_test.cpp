@@ -1,12 +1,14 @@
-#include "cli/search.h"
+#include "study/search.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
-namespace kelvor::cli {
+namespace kelvor::study {
 namespace {
 
 // (x - 0.3)^2 + (y - 0.7)^2, least at (0.3, 0.7); with the limit x + y <= 0.5 the least is 0.125 at
@@ -29,8 +31,8 @@ struct Bowl {
 };
 
 SearchResult SearchBox(const TrialFunction& trial, std::size_t limits, unsigned jobs,
-                       const std::atomic<bool>* stop = nullptr) {
-  return Search(2, limits, trial, DefaultBudget(2), jobs, {}, stop);
+                       const StopToken& stop = {}) {
+  return Search(2, limits, trial, DefaultBudget(2), {jobs, stop});
 }
 
 TEST(Search, FindsTheLeastWithAndWithoutAnActiveLimit) {
@@ -79,11 +81,37 @@ TEST(Search, AStopEndsTheSearchWithTheBestSoFar) {
     if (++trials == 50) stop = true;
     return Bowl{false}(x);
   };
-  const SearchResult stopped = SearchBox(stopping, 0, 2, &stop);
+  const SearchResult stopped = SearchBox(stopping, 0, 2, StopToken(stop));
   EXPECT_TRUE(stopped.stopped);
   EXPECT_TRUE(stopped.found);
   EXPECT_EQ(stopped.trials, 50u);
 }
 
+// A trial's exception, in the global phase on the calling thread or in a refinement on any thread, ends the
+// search on every thread and reaches the caller as it was thrown (NLopt alone would make most of them a
+// failure of its own, and std::bad_alloc would leave a refinement's thread and end the program).
+TEST(Search, ATrialsExceptionOnAnyThreadReachesTheCaller) {
+  const std::uint64_t globalTrials = DefaultBudget(2).globalTrials;
+  for (const std::uint64_t throwAt : {globalTrials / 2, globalTrials + 30}) {
+    for (unsigned jobs : {1u, 3u}) {
+      std::atomic<std::uint64_t> trials{0};
+      const TrialFunction failing = [&](std::span<const double> x) {
+        if (++trials == throwAt) {
+          if (throwAt > globalTrials) throw std::bad_alloc();
+          throw std::domain_error("trial");
+        }
+        return Bowl{true}(x);
+      };
+      if (throwAt > globalTrials) {
+        EXPECT_THROW(SearchBox(failing, 1, jobs), std::bad_alloc) << jobs;
+        EXPECT_LT(trials.load(), globalTrials + 30 + 3 * jobs) << "the other refinements end too";
+      } else {
+        EXPECT_THROW(SearchBox(failing, 1, jobs), std::domain_error) << jobs;
+        EXPECT_EQ(trials.load(), throwAt);
+      }
+    }
+  }
+}
+
 }  // namespace
-}  // namespace kelvor::cli
+}  // namespace kelvor::study

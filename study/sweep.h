@@ -1,19 +1,15 @@
 #pragma once
-// Sweeps: the points of each swept input, the grid they span, its parts for several machines, and the engine
-// that computes rows on several threads and hands them on in order as soon as every row before them is done.
+// Sweeps: the points of each swept input, the grid they span, and its parts for several machines.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "calc/drive_parameters.h"
 
-namespace kelvor::cli {
+namespace kelvor::study {
 
 // How a swept input's points are formed.
 enum class Spacing {
@@ -33,7 +29,8 @@ long double LinearPoint(long double from, long double to, std::size_t i, std::si
 
 // Point i of `count` from `from` to `to` at equal ratios (the ends nonzero and of one sign): the ends
 // exactly, and in between sign 10^(lg|from| + (lg|to| - lg|from|) i / (count - 1)), a whole power of ten
-// 10^k being the value that the text "1ek" reads to.
+// 10^k being the value that the text "1ek" reads to, and a point that rounding carries past an end being that
+// end, so that every point lies between the ends.
 long double LogPoint(long double from, long double to, std::size_t i, std::size_t count);
 
 // A swept input and its points, read.
@@ -67,26 +64,4 @@ struct PointRange {
 };
 PointRange ShardRange(std::uint64_t total, std::uint64_t part, std::uint64_t parts);
 
-// How many rows may be computed ahead of the first row not yet written, for `threads` threads.
-std::size_t RowWindow(std::size_t threads);
-
-// Computes rows 0 .. count - 1 with `row` on `jobs` threads (the calling thread among them, each in the
-// calculation's floating-point mode) and hands them to `write` in order, in runs of consecutive rows with the
-// number of rows written so far, as soon as every row before them is done. No row is computed more than
-// RowWindow ahead of the first row not yet written, so memory does not grow with `count`. `write` is called
-// by one thread at a time. When `stop` becomes true, no further row is started; the rows done in order are
-// written and the rest dropped. Returns the number of rows written. An exception from `row` stops the run and
-// is thrown again once every thread has ended.
-std::uint64_t StreamInOrder(std::uint64_t count, unsigned jobs,
-                            const std::function<std::string(std::uint64_t)>& row,
-                            const std::function<void(std::string_view rows, std::uint64_t written)>& write,
-                            const std::atomic<bool>* stop = nullptr);
-
-// Runs `work` on `threads` threads, the calling thread among them, and returns when every one has ended. When
-// the system gives fewer threads, those that started and the calling thread run it all the same.
-void RunOnThreads(std::size_t threads, const std::function<void()>& work);
-
-// One job per core, at least one.
-unsigned DefaultJobs();
-
-}  // namespace kelvor::cli
+}  // namespace kelvor::study

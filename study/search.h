@@ -5,14 +5,15 @@
 // parallel. Every trial is numbered by when it ran within its phase, so the answer and the count of trials
 // are the same for any number of jobs and on every run.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
 
-namespace kelvor::cli {
+#include "study/control.h"
+
+namespace kelvor::study {
 
 // What one point of the unit box gives.
 struct Trial {
@@ -39,16 +40,16 @@ struct SearchResult {
   std::vector<double> best;  // the feasible trial of least cost, the first such in the order of the trials
   long double cost = 0;
   std::uint64_t trials = 0;  // every trial run
-  bool stopped = false;      // `stop` ended the search early
+  bool stopped = false;      // a stop ended the search early
 };
 
 // Searches [0, 1]^dimension for the feasible trial of least cost, with `limits` violations per trial; the
-// refinements run on up to `jobs` threads, each in the calculation's floating-point mode. `onTrial` is told
-// the count of trials after each (from any thread). When `stop` becomes true, the search ends after the
-// trials under way, with the best found so far.
+// refinements run on up to `control.jobs` threads, each in the calculation's floating-point mode. `onTrial`
+// is told the count of trials after each (from any thread). When a stop is requested, the search ends after
+// the trials under way, with the best found so far. An exception from `trial` or `onTrial`, or from NLopt
+// (out of memory), ends the search on every thread and is thrown again here once they have all ended.
 SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFunction& trial,
-                    const SearchBudget& budget, unsigned jobs,
-                    const std::function<void(std::uint64_t)>& onTrial,
-                    const std::atomic<bool>* stop = nullptr);
+                    const SearchBudget& budget, const RunControl& control,
+                    const std::function<void(std::uint64_t)>& onTrial = {});
 
-}  // namespace kelvor::cli
+}  // namespace kelvor::study

@@ -1,4 +1,4 @@
-#include "cli/sweep.h"
+#include "study/sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/report.h"
 #include "design/numeric_text.h"
 #include "tests/support/extended_compare.h"
 
-namespace kelvor::cli {
+namespace kelvor::study {
 namespace {
 
 long double Read(const char* text) {
@@ -72,6 +71,27 @@ TEST(LinearPoint, EveryPointOfTheWidestRangeIsFiniteAndInOrder) {
   EXPECT_EQ(before, max);
 }
 
+TEST(ShortestText, EveryPointOfASweepReadsBack) {
+  const struct {
+    const char* from;
+    const char* to;
+    std::size_t count;
+  } sweeps[] = {
+      {"-0.006", "0.006", 121},   // the stroke of the default design
+      {"10", "20", 1001},         // every exponent positive
+      {"-3E4", "5E6", 257},       // both signs, values of many decades
+      {"1E-4900", "1E4900", 99},  // near both ends of the range
+      {"7E4900", "-7E4900", 41},  // downwards, through zero
+  };
+  for (const auto& sweep : sweeps) {
+    for (std::size_t i = 0; i < sweep.count; ++i) {
+      const long double point = LinearPoint(Read(sweep.from), Read(sweep.to), i, sweep.count);
+      EXPECT_TRUE(test::ShortestTextReadsBack(point)) << sweep.from << ":" << sweep.to << ":" << sweep.count;
+      EXPECT_TRUE(test::SameBits(ParseNumber(ShortestText(point), '.'), point)) << ShortestText(point);
+    }
+  }
+}
+
 TEST(SweepAxis, LogAndListPointsHaveTheirExpectedTexts) {
   // The points between are 10^x correctly rounded: 10^-4.5 and 10^-3.5 here.
   SweepAxis wire{nullptr, "D", Spacing::Log, Read("1e-5"), Read("1e-3"), 5, {}};
@@ -87,6 +107,31 @@ TEST(SweepAxis, LogAndListPointsHaveTheirExpectedTexts) {
   EXPECT_EQ(Texts(downwards), (std::vector<std::string>{"-0.01", "-0.001", "-0.0001"}));
   SweepAxis list{nullptr, "U", Spacing::List, 0, 0, 3, {Read("24"), Read("1.5"), Read("-0")}};
   EXPECT_EQ(Texts(list), (std::vector<std::string>{"24", "1.5", "-0"}));
+}
+
+// The logarithms and the power round: a point can come out a little past an end, or past the largest value
+// when an end is near it. Each one stays between the ends all the same.
+TEST(LogPoint, EveryPointLiesBetweenTheEnds) {
+  const struct {
+    const char* from;
+    const char* to;
+    std::size_t count;
+  } ranges[] = {
+      {"1.1897e4932", "1.1897e4932", 3},  // 10^(lg x) rounds above x
+      {"1e4000", "1.189731495357231765e4932", 5},
+      {"1.189731495357231765e4932", "1.189731495357231765e4932", 4},  // and past the largest value
+      {"-7.7e-3", "-7.7e-3", 5},
+      {"3.3e-4940", "3.3e-4940", 3},  // denormal ends
+      {"0.002", "0.001", 9},
+  };
+  for (const auto& range : ranges) {
+    const long double from = Read(range.from), to = Read(range.to);
+    for (std::size_t i = 0; i < range.count; ++i) {
+      const long double point = LogPoint(from, to, i, range.count);
+      EXPECT_TRUE(point >= std::fmin(from, to) && point <= std::fmax(from, to))
+          << range.from << ":" << range.to << " point " << i << " is " << test::Show(point);
+    }
+  }
 }
 
 TEST(LogPoint, BetweenPowersOfTenEveryWholeExponentIsThePowerItsTextReadsTo) {
@@ -142,96 +187,5 @@ TEST(ShardRange, PartsFollowOneAnotherAndCoverEveryPointOnce) {
   EXPECT_EQ(ShardRange(10, 2, 3).end, 6u);
 }
 
-// Rows "i\n" through the engine, recording what it did.
-struct Recorder {
-  std::string written;
-  std::vector<std::uint64_t> counts;  // the rows written after each call of `write`
-  std::atomic<std::uint64_t> rowsWritten{0};
-  std::atomic<std::uint64_t> started{0};
-  std::atomic<std::uint64_t> startedBeforeFirstWrite{0};
-  std::atomic<bool> aheadOfWindow{false};
-
-  std::uint64_t Run(std::uint64_t count, unsigned jobs, const std::atomic<bool>* stop = nullptr) {
-    const std::size_t window = RowWindow(std::clamp<std::uint64_t>(jobs, 1, count));
-    return StreamInOrder(
-        count, jobs,
-        [&](std::uint64_t i) {
-          ++started;
-          if (i >= rowsWritten.load() + 2 * window) aheadOfWindow = true;
-          return std::to_string(i) + "\n";
-        },
-        [&](std::string_view rows, std::uint64_t rowsSoFar) {
-          if (counts.empty()) startedBeforeFirstWrite = started.load();
-          written += rows;
-          counts.push_back(rowsSoFar);
-          rowsWritten = rowsSoFar;
-        },
-        stop);
-  }
-};
-
-std::string Rows(std::uint64_t from, std::uint64_t to) {
-  std::string rows;
-  for (std::uint64_t i = from; i < to; ++i) rows += std::to_string(i) + "\n";
-  return rows;
-}
-
-TEST(StreamInOrder, WritesEveryRowInOrderWhileComputingFewRowsAhead) {
-  constexpr std::uint64_t Count = 5000;
-  for (unsigned jobs : {1u, 2u, 4u, 64u}) {
-    Recorder recorder;
-    EXPECT_EQ(recorder.Run(Count, jobs), Count);
-    EXPECT_EQ(recorder.written, Rows(0, Count)) << jobs;
-    EXPECT_TRUE(std::is_sorted(recorder.counts.begin(), recorder.counts.end()));
-    EXPECT_EQ(recorder.counts.back(), Count);
-    // Bounded buffering: the window's rows wait in their slots and at most a window's more are being
-    // written, so no row starts two windows ahead of the rows written, and the first rows are written long
-    // before the last point is computed.
-    EXPECT_FALSE(recorder.aheadOfWindow) << jobs;
-    EXPECT_LE(recorder.startedBeforeFirstWrite, 2 * RowWindow(jobs)) << jobs;
-  }
-  Recorder none;
-  EXPECT_EQ(none.Run(0, 4), 0u);
-  EXPECT_EQ(none.written, "");
-}
-
-TEST(StreamInOrder, AStopWritesTheRowsDoneInOrderAndNoMore) {
-  for (unsigned jobs : {1u, 3u}) {
-    std::atomic<bool> stop{false};
-    std::uint64_t stopAt = 0;
-    std::string written;
-    const std::uint64_t count = StreamInOrder(
-        100000, jobs, [](std::uint64_t i) { return std::to_string(i) + "\n"; },
-        [&](std::string_view rows, std::uint64_t done) {
-          written += rows;
-          if (done >= 10 && !stop) {
-            stop = true;
-            stopAt = done;
-          }
-        },
-        &stop);
-    EXPECT_GE(count, stopAt);
-    EXPECT_LE(count, stopAt + RowWindow(jobs));
-    EXPECT_EQ(written, Rows(0, count)) << jobs;
-  }
-}
-
-TEST(StreamInOrder, ARowsErrorEndsTheRunAndIsThrownAgain) {
-  std::string written;
-  EXPECT_THROW(StreamInOrder(
-                   1000, 4,
-                   [](std::uint64_t i) -> std::string {
-                     if (i == 500) throw std::length_error("row 500");
-                     return std::to_string(i) + "\n";
-                   },
-                   [&](std::string_view rows, std::uint64_t) { written += rows; }),
-               std::length_error);
-  EXPECT_TRUE(written.size() <= Rows(0, 500).size() && Rows(0, 500).starts_with(written));
-}
-
-TEST(DefaultJobs, IsAtLeastOne) {
-  EXPECT_GE(DefaultJobs(), 1u);
-}
-
 }  // namespace
-}  // namespace kelvor::cli
+}  // namespace kelvor::study

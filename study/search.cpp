@@ -1,20 +1,23 @@
-#include "cli/search.h"
+#include "study/search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <nlopt.hpp>
 #include <optional>
 #include <stdexcept>
 
 #include "calc/fault_check.h"
-#include "cli/sweep.h"
+#include "study/threads.h"
 
-namespace kelvor::cli {
+namespace kelvor::study {
 namespace {
 
-// The global trials' designs that the refinements start from lie this far apart at least, in every input's
-// share of its range.
+// Each design a refinement starts from lies at least this far from every other, in some input's share of its
+// range.
 constexpr double StartSpacing = 0.05;
 // The refinements' first step, and the step at which they end, in shares of each range.
 constexpr double LocalFirstStep = 0.05;
@@ -60,9 +63,39 @@ std::vector<double> Midpoint(std::size_t dimension) {
   return std::vector<double>(dimension, 0.5);
 }
 
-void CheckStop(const std::atomic<bool>* stop) {
-  if (stop != nullptr && stop->load()) throw nlopt::forced_stop();
-}
+// What ends every phase early: a stop requested, or an exception on some thread, which is kept to be thrown
+// again once every thread has ended. NLopt turns an exception from its callback into a code of its own (and
+// any but std::bad_alloc into a plain failure), so a trial's exception is kept here and NLopt told to stop.
+class Halt {
+ public:
+  explicit Halt(const StopToken& stop) : stop_(stop) {}
+
+  // Runs one trial inside NLopt's callback.
+  template <typename Run>
+  auto Guard(Run&& run) {
+    if (stop_.Requested() || failed_.load()) throw nlopt::forced_stop();
+    try {
+      return run();
+    } catch (...) {
+      Keep(std::current_exception());
+      throw nlopt::forced_stop();
+    }
+  }
+  void Keep(std::exception_ptr exception) {
+    const std::lock_guard lock(mutex_);
+    if (!first_) first_ = exception;
+    failed_ = true;
+  }
+  void ThrowIfFailed() {
+    if (failed_.load()) std::rethrow_exception(first_);
+  }
+
+ private:
+  StopToken stop_;
+  std::atomic<bool> failed_{false};
+  std::mutex mutex_;
+  std::exception_ptr first_;
+};
 
 // Runs `opt` from `x`; the search's own records keep what it found, so how NLopt ended does not matter.
 bool RunOptimiser(nlopt::opt& opt, std::vector<double>& x) {
@@ -77,8 +110,10 @@ bool RunOptimiser(nlopt::opt& opt, std::vector<double>& x) {
   return true;
 }
 
-// The starting points of the refinements: the best feasible global trials, or the usable ones that break
-// the limits least when none is feasible, each StartSpacing from those chosen before.
+// The starting points of the refinements, up to `starts` of them: the usable global trials in order of
+// preference (the feasible ones by cost, then the others by how much they break the limits, then by cost),
+// each taken when it lies at least StartSpacing from every one taken before in some input's share of its
+// range.
 std::vector<std::vector<double>> Starts(const std::vector<Record>& history, std::size_t starts) {
   std::vector<const Record*> order;
   for (const Record& record : history) {
@@ -121,9 +156,10 @@ SearchBudget DefaultBudget(std::size_t dimension) {
 }
 
 SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFunction& trial,
-                    const SearchBudget& budget, unsigned jobs,
-                    const std::function<void(std::uint64_t)>& onTrial, const std::atomic<bool>* stop) {
+                    const SearchBudget& budget, const RunControl& control,
+                    const std::function<void(std::uint64_t)>& onTrial) {
   SetCalculationFloatingPointMode();
+  Halt halt(control.stop);
   std::atomic<std::uint64_t> trials{0};
   auto run = [&](std::span<const double> x) {
     Trial t = trial(x);
@@ -143,8 +179,7 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
     global.set_upper_bounds(1.0);
     global.set_maxeval(static_cast<int>(budget.globalTrials));
     std::function<double(std::span<const double>)> step = [&](std::span<const double> x) {
-      CheckStop(stop);
-      Record record{std::vector<double>(x.begin(), x.end()), run(x)};
+      Record record{std::vector<double>(x.begin(), x.end()), halt.Guard([&] { return run(x); })};
       best.Offer(record.x, record.trial);
       penalty.See(record.trial);
       const double cost = penalty.Of(record.trial);
@@ -159,6 +194,7 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
         &step);
     std::vector<double> x = Midpoint(dimension);
     result.stopped = !RunOptimiser(global, x);
+    halt.ThrowIfFailed();
   }
 
   // The refinements, each on its own and all from what the global phase found, so that they may run in any
@@ -167,54 +203,56 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
       result.stopped ? std::vector<std::vector<double>>{} : Starts(history, budget.starts);
   std::vector<Refinement> refinements(starts.size());
   std::atomic<std::size_t> nextStart{0};
+  auto refineFrom = [&](std::size_t s) {
+    Refinement& refinement = refinements[s];
+    nlopt::opt local(nlopt::LN_COBYLA, static_cast<unsigned>(dimension));
+    local.set_lower_bounds(0.0);
+    local.set_upper_bounds(1.0);
+    local.set_maxeval(static_cast<int>(budget.localTrials));
+    local.set_initial_step(LocalFirstStep);
+    local.set_xtol_abs(LocalLastStep);
+    // NLopt asks for the cost and then each limit at one point: the trial is run once for them all.
+    std::vector<double> lastX;
+    Trial last;
+    auto at = [&](const double* x) -> const Trial& {
+      if (lastX.size() != dimension || !std::equal(lastX.begin(), lastX.end(), x)) {
+        lastX.assign(x, x + dimension);
+        last = halt.Guard([&] { return run(lastX); });
+        ++refinement.trials;
+        refinement.best.Offer(lastX, last);
+      }
+      return last;
+    };
+    // COBYLA weighs the limits itself: a usable design's cost is its own even where a limit is broken.
+    std::function<double(const double*)> cost = [&](const double* x) {
+      const Trial& t = at(x);
+      return t.usable ? static_cast<double>(t.cost) : penalty.Of(t);
+    };
+    std::vector<std::function<double(const double*)>> constraints;
+    for (std::size_t k = 0; k < limits; ++k) {
+      constraints.emplace_back([&, k](const double* x) {
+        const Trial& t = at(x);
+        return t.usable ? t.violations[k] : 1.0;
+      });
+    }
+    auto call = [](unsigned, const double* x, double*, void* data) -> double {
+      return (*static_cast<std::function<double(const double*)>*>(data))(x);
+    };
+    local.set_min_objective(call, &cost);
+    for (auto& constraint : constraints) local.add_inequality_constraint(call, &constraint, 0.0);
+    std::vector<double> x = starts[s];
+    refinement.stopped = !RunOptimiser(local, x);
+  };
   auto refine = [&] {
     SetCalculationFloatingPointMode();
-    for (std::size_t s = nextStart++; s < starts.size(); s = nextStart++) {
-      Refinement& refinement = refinements[s];
-      nlopt::opt local(nlopt::LN_COBYLA, static_cast<unsigned>(dimension));
-      local.set_lower_bounds(0.0);
-      local.set_upper_bounds(1.0);
-      local.set_maxeval(static_cast<int>(budget.localTrials));
-      local.set_initial_step(LocalFirstStep);
-      local.set_xtol_abs(LocalLastStep);
-      // NLopt asks for the cost and then each limit at one point: the trial is run once for them all.
-      std::vector<double> lastX;
-      Trial last;
-      auto at = [&](const double* x) -> const Trial& {
-        if (lastX.size() != dimension || !std::equal(lastX.begin(), lastX.end(), x)) {
-          CheckStop(stop);
-          lastX.assign(x, x + dimension);
-          last = run(lastX);
-          ++refinement.trials;
-          refinement.best.Offer(lastX, last);
-        }
-        return last;
-      };
-      // COBYLA weighs the limits itself: a usable design's cost is its own even where a limit is broken.
-      std::function<double(const double*)> cost = [&](const double* x) {
-        const Trial& t = at(x);
-        return t.usable ? static_cast<double>(t.cost) : penalty.Of(t);
-      };
-      std::vector<std::function<double(const double*)>> constraints;
-      for (std::size_t k = 0; k < limits; ++k) {
-        constraints.emplace_back([&, k](const double* x) {
-          const Trial& t = at(x);
-          return t.usable ? t.violations[k] : 1.0;
-        });
-      }
-      auto call = [](unsigned, const double* x, double*, void* data) -> double {
-        return (*static_cast<std::function<double(const double*)>*>(data))(x);
-      };
-      local.set_min_objective(call, &cost);
-      for (auto& constraint : constraints) local.add_inequality_constraint(call, &constraint, 0.0);
-      std::vector<double> x = starts[s];
-      refinement.stopped = !RunOptimiser(local, x);
+    try {
+      for (std::size_t s = nextStart++; s < starts.size(); s = nextStart++) refineFrom(s);
+    } catch (...) {  // from NLopt itself: out of memory
+      halt.Keep(std::current_exception());
     }
   };
-  {
-    const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(starts.size(), 1));
-    RunOnThreads(threads, refine);
-  }
+  RunOnThreads(std::clamp<std::size_t>(JobsOf(control), 1, std::max<std::size_t>(starts.size(), 1)), refine);
+  halt.ThrowIfFailed();
 
   for (const Refinement& refinement : refinements) {
     if (refinement.best.record) best.Offer(refinement.best.record->x, refinement.best.record->trial);
@@ -229,4 +267,4 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
   return result;
 }
 
-}  // namespace kelvor::cli
+}  // namespace kelvor::study
