@@ -5,8 +5,9 @@
 // figures, which makes the table once and reuses it, against the same 16 designs each making its own.
 //
 // For a before/after comparison on a loaded machine, run them interleaved:
-//   build/bench/kelvor_bench --benchmark_filter='ForceTable|Motion|MassSweep' --benchmark_repetitions=9 \
-//     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+//   build/bench/kelvor_bench --benchmark_filter='ForceTable|Motion|MassSweep|StepResponse'
+//     --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+//     --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 

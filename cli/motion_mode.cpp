@@ -11,6 +11,7 @@
 #include "cli/figure_columns.h"
 #include "cli/run.h"
 #include "design/evaluate_design.h"
+#include "design/rules_accuracy.h"
 #include "study/force_tables.h"
 
 namespace kelvor::cli {
@@ -158,12 +159,14 @@ int MotionMode(const Design& design, const CommandLine& commandLine, Notation no
   if (!commandLine.csv) {
     output.Write(FigureLines(ran.figures, AskedFigures(commandLine), notation) +
                  EnergyLine(ran.run->energy, notation));
-    return ExitCalculated;
+  } else {
+    WriteSeries(output, series, notation);
+    if (output.RowsWritten() < series.t.size()) {
+      return Stopped(output, std::to_string(output.RowsWritten()) + " of " + samples + " samples written");
+    }
   }
-  WriteSeries(output, series, notation);
-  if (output.RowsWritten() < series.t.size()) {
-    return Stopped(output, std::to_string(output.RowsWritten()) + " of " + samples + " samples written");
-  }
+  output.Flush();
+  WarnIfOff(RulesMayBeOff(design.parameters, outcome.results), commandLine, output);
   return ExitCalculated;
 }
 

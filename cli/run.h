@@ -5,8 +5,10 @@
 #include <span>
 #include <string_view>
 
+#include "cli/options.h"
 #include "cli/output.h"
 #include "design/evaluate_design.h"
+#include "design/rules_accuracy.h"
 
 namespace kelvor::cli {
 
@@ -24,6 +26,10 @@ inline constexpr int ExitStopped = 130;     // Ctrl+C or SIGTERM: what was writt
 // The status of a design the rules did not calculate, its message on standard error with the window's text
 // (1 a broken rule, 3 a floating-point fault); nothing for a design they calculated.
 std::optional<int> NotCalculated(const DesignOutcome& outcome, Output& output);
+
+// Where the rules' L or F of a design may be off by more than 1 % (`warning`), says so on standard error, but
+// with --quiet; never on standard output, never in the exit status.
+void WarnIfOff(const AccuracyWarning& warning, const CommandLine& commandLine, Output& output);
 
 // Runs the tool on `arguments` (the program's name left out): --help anywhere but as an option's value prints
 // the help and nothing else, and --version the version; otherwise all usage is checked, then the texts are

@@ -1,6 +1,7 @@
 #include "study/optimise.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -141,9 +142,15 @@ bool ResultLimit::HoldsFor(const DriveResults& results, const motion::MotionFigu
 OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
                         const std::function<void(std::uint64_t)>& onEvaluation) {
   const bool maximize = problem.goal == Goal::Maximize;
+  std::atomic<std::uint64_t> mayBeOff = 0;
   const TrialFunction trial = [&](std::span<const double> shares) {
     Trial t;
-    const Evaluated evaluated = EvaluateTrial(problem, DesignAt(problem, shares), control);
+    const TrialDesign design = DesignAt(problem, shares);
+    const Evaluated evaluated = EvaluateTrial(problem, design, control);
+    if (evaluated.outcome.kind == DesignOutcome::Kind::Calculated &&
+        RulesMayBeOff(design.parameters, evaluated.outcome.results).Any()) {
+      mayBeOff.fetch_add(1, std::memory_order_relaxed);
+    }
     if (!evaluated.Usable()) return t;
     const DriveResults& results = evaluated.outcome.results;
     const std::optional<long double> value =
@@ -164,6 +171,7 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
   OptimiseAnswer answer;
   answer.evaluations = search.trials;
   answer.stopped = search.stopped;
+  answer.mayBeOff = mayBeOff.load();
   if (!search.found) return answer;
 
   // The best design once more, for its results: the same design gives the same results.
@@ -176,6 +184,7 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
   answer.results = evaluated.outcome.results;
   answer.motion = std::move(evaluated.motion);
   if (answer.motion && answer.motion->kind == motion::MotionOutcome::Kind::Stopped) answer.stopped = true;
+  if (answer.found) answer.warning = RulesMayBeOff(answer.parameters, answer.results);
   for (std::size_t v = 0; v < problem.varied.size(); ++v) {
     const NamedValue named = ValueAt(problem.varied[v], search.best[v]);
     const std::string shortest = ShortestText(named.value);
