@@ -110,8 +110,7 @@ struct CommandLine {
   std::optional<unsigned> jobs;      // nothing: one thread per core
   bool motion = false;               // --motion: the design in motion; in a sweep or search every figure
   std::optional<std::string> trace;  // --trace FILE: the run's time series into FILE
-  std::vector<std::size_t>
-      figures;  // --figures: their places in motion::MotionFigureRows, in the order given
+  std::vector<std::size_t> figures;  // --figures: their places in motion::MotionFigureRows
 
   // Whether anything asks for the motion: --motion, --figures, or a figure as the goal or in a limit.
   bool UsesMotion() const;

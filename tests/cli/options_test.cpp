@@ -157,6 +157,20 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
       {{"--jobs", "2", "--jobs", "2"}, "--jobs is given twice"},
       {{"--jobs"}, "--jobs needs a value"},
       {{"--sweep"}, "--sweep needs a value"},
+      // The motion.
+      {{"--figures", "t90,Speed"},
+       "unknown figure 'Speed'; the figures are Fmin Fmean Km tau_e T_steady t10 t50 "
+       "t90 t_stop i_peak F_peak E_stroke T_final z_amplitude z_phase"},
+      {{"--figures", "Km", "--figures", "t90"}, "--figures is given twice"},
+      {{"--motion", "--vary", "waveform=0:1"},
+       "the supply's shape 'waveform' is a text: it cannot be varied"},
+      {{"--motion", "waveform=sine", "waveform=square"}, "input 'waveform' is given twice"},
+      {{"--motion", "--sweep", "mass=1,2", "mass=3"}, "input 'mass' is both swept and given a text"},
+      {{"--maximize", "F", "--vary", "H=0:1", "--vary", "spring=0:1"},
+       "input 'spring' is the motion's: it needs --motion, --figures, or a figure as the goal or a limit"},
+      {{"--motion", "--trace", "a.csv", "--sweep", "U=1,2"},
+       "--trace writes the time series of one run: not with --sweep, --maximize or --minimize"},
+      {{"--motion", "--trace="}, "--trace needs a file's name"},
       // Usage comes first: a bad text before the usage error is not what is reported.
       {{"D1=abc", "--csv", "--bogus"}, "unknown option '--bogus'"},
   };
@@ -218,6 +232,38 @@ TEST(ReadDesign, SweptAndVariedInputsHoldTheirFirstValueAndTheirRangesAreRead) {
   ASSERT_EQ(search.limits.size(), 1u);
   EXPECT_EQ(search.limits[0].field, &DriveResults::F);
   EXPECT_TRUE(test::SameBits(search.limits[0].value, ParseNumber("0.01", '.')));
+}
+
+// The motion's inputs: read after the design's, each swept or varied one holding its first value, a default
+// word leaving the design to fill the input in; a figure as the goal or in a limit asks for the motion, and
+// the figures asked for come in the order of their table.
+TEST(ReadDesign, ReadsTheMotionsInputsAndTheFiguresAskedFor) {
+  const Design design = ReadDesign(
+      Parse({"--motion", "mass=magnet", "R_th=2.5", "--sweep", "spring=10:30:3", "--figures", "t90,Fmin"}));
+  const motion::MotionInputs defaults;
+  EXPECT_FALSE(design.motion.mass);
+  EXPECT_EQ(design.motion.R_th, 2.5L);
+  EXPECT_EQ(design.motion.spring, 10);
+  EXPECT_TRUE(test::SameBits(design.motion.stroke, defaults.stroke));
+  ASSERT_EQ(design.sweep.size(), 1u);
+  EXPECT_EQ(design.sweep[0].field, nullptr);
+  EXPECT_EQ(design.sweep[0].motionInput, motion::MotionInputRowNamed("spring"));
+  EXPECT_EQ(design.sweep[0].name, "spring");
+
+  const CommandLine search = Parse(
+      {"--minimize", "t90", "--vary", "mass=0.001:0.01", "--limit", "T_steady<=120", "--figures", "Km"});
+  EXPECT_TRUE(search.UsesMotion());
+  const Design searched = ReadDesign(search);
+  ASSERT_EQ(searched.limits.size(), 1u);
+  EXPECT_EQ(searched.limits[0].figure, motion::FigureRowNamed("T_steady"));
+  EXPECT_EQ(searched.limits[0].value, 120);
+  EXPECT_EQ(searched.motion.mass, ParseNumber("0.001", '.'));
+  std::vector<std::string_view> asked;
+  for (const motion::MotionFigureRow* figure : AskedFigures(search)) asked.push_back(figure->name);
+  EXPECT_EQ(asked, (std::vector<std::string_view>{"Km", "T_steady", "t90"}));
+  EXPECT_EQ(AskedFigures(Parse({"--motion"})).size(), motion::MotionFigureRows.size());
+  EXPECT_FALSE(Parse({"U=2"}).UsesMotion());
+  EXPECT_EQ(ConversionErrorOf({"--motion", "T_start=coil"}), "'coil' is not a valid floating point value");
 }
 
 // Ranges whose texts are numbers but which cannot be searched or swept: usage errors once read.
