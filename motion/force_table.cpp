@@ -22,14 +22,14 @@ std::vector<long double> TablePositions(long double stroke, int points) {
 }
 
 ForceConstant ForceConstantAt(const DriveParameters& design, long double z, ForceSource source,
-                              const std::atomic<bool>* stop) {
+                              const std::atomic<bool>* stop, const CoilSumsSource& sums) {
   DriveParameters p = design;
   p.dz = z;
   p.f = 0;
   p.U = 1;
   ForceConstant answer;
   if (source == ForceSource::Rules) {
-    const DesignOutcome outcome = EvaluateDesign(p);
+    const DesignOutcome outcome = EvaluateDesign(p, {}, sums);
     if (outcome.kind != DesignOutcome::Kind::Calculated) {
       answer.fault = std::string(outcome.message);
     } else {
@@ -60,7 +60,8 @@ ForceConstant ForceConstantAt(const DriveParameters& design, long double z, Forc
 }
 
 ForceConstants ForceConstantsAt(const DriveParameters& design, std::span<const long double> positions,
-                                ForceSource source, const std::atomic<bool>* stop) {
+                                ForceSource source, const std::atomic<bool>* stop,
+                                const CoilSumsSource& sums) {
   ForceConstants table;
   table.k.reserve(positions.size());
   for (const long double z : positions) {
@@ -68,7 +69,7 @@ ForceConstants ForceConstantsAt(const DriveParameters& design, std::span<const l
       table.kind = ForceConstants::Kind::Stopped;
       return table;
     }
-    const ForceConstant point = ForceConstantAt(design, z, source, stop);
+    const ForceConstant point = ForceConstantAt(design, z, source, stop, sums);
     if (point.stopped) {
       table.kind = ForceConstants::Kind::Stopped;
       return table;
@@ -169,9 +170,10 @@ long double ForceTable::Mean() const {
 }
 
 ForceTableOutcome MakeForceTable(const DriveParameters& design, long double stroke, int points,
-                                 ForceSource source, const std::atomic<bool>* stop) {
+                                 ForceSource source, const std::atomic<bool>* stop,
+                                 const CoilSumsSource& sums) {
   const std::vector<long double> z = TablePositions(stroke, points);
-  ForceConstants constants = ForceConstantsAt(design, z, source, stop);
+  ForceConstants constants = ForceConstantsAt(design, z, source, stop, sums);
   ForceTableOutcome outcome;
   outcome.kind = constants.kind;
   outcome.message = std::move(constants.message);

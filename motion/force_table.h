@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "calc/coil_force.h"
 #include "calc/drive_parameters.h"
 
 namespace kelvor::motion {
@@ -39,9 +40,11 @@ struct ForceConstant {
 // design with dz = z, f = 0 and U = 1 V (EvaluateDesign), the very number kelvor-calc prints for it.
 // Exact: the converged force at 1 A (reference::ExactCoilForce, within reference::DefaultWorkBudget), with
 // the rules' turns; `stop` ends it early. Neither depends on the design's dz, f or U. Needs the calculation's
-// floating-point mode on the calling thread.
+// floating-point mode on the calling thread. With the rules, the force's sums come from `sums` when given: a
+// study's store of them (study::CoilSumsCache's Source()) lets tables of one geometry, made for several
+// voltages, frequencies or wires, share each position's force integral, with the same k to the last bit.
 ForceConstant ForceConstantAt(const DriveParameters& design, long double z, ForceSource source,
-                              const std::atomic<bool>* stop = nullptr);
+                              const std::atomic<bool>* stop = nullptr, const CoilSumsSource& sums = {});
 
 // A table of force constants, or what stopped it.
 struct ForceConstants {
@@ -54,7 +57,8 @@ struct ForceConstants {
 // ForceConstantAt at each of `positions` in turn; stops before the next position once `stop` is set. The
 // positions are independent of each other: a caller may as well spread them over threads.
 ForceConstants ForceConstantsAt(const DriveParameters& design, std::span<const long double> positions,
-                                ForceSource source, const std::atomic<bool>* stop = nullptr);
+                                ForceSource source, const std::atomic<bool>* stop = nullptr,
+                                const CoilSumsSource& sums = {});
 
 // k(z) between -stroke and +stroke: the cubic B-spline through the table's values (Boost.Math's
 // cardinal_cubic_b_spline), twice continuously differentiable, its end slopes estimated from the table to
@@ -103,6 +107,7 @@ struct ForceTableOutcome {
   std::string message;              // when failed
 };
 ForceTableOutcome MakeForceTable(const DriveParameters& design, long double stroke, int points,
-                                 ForceSource source, const std::atomic<bool>* stop = nullptr);
+                                 ForceSource source, const std::atomic<bool>* stop = nullptr,
+                                 const CoilSumsSource& sums = {});
 
 }  // namespace kelvor::motion

@@ -92,10 +92,24 @@ bool ResultLimit::HoldsFor(const DriveResults& results) const {
 
 OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
                         const std::function<void(std::uint64_t)>& onEvaluation) {
+  // The search's designs share a geometry when no varied input is one of the sums' inputs.
+  const bool variesGeometry = std::ranges::any_of(problem.varied, [](const VariedInput& input) {
+    return std::ranges::find(CoilSumsInputs, input.field) != CoilSumsInputs.end();
+  });
+  std::optional<CoilSumsCache> own;
+  if (problem.reuse && !problem.evaluate && problem.sums == nullptr) {
+    own.emplace(variesGeometry ? static_cast<std::size_t>(MostEvaluations(problem.varied.size())) : 1);
+  }
+  CoilSumsCache* const sums = !problem.reuse || problem.evaluate ? nullptr : own ? &*own : problem.sums;
+  const Evaluator evaluate =
+      sums != nullptr
+          ? Evaluator([sums](const DriveParameters& p) { return EvaluateDesign(p, {}, sums->Source()); })
+          : problem.evaluate;
+
   const bool maximize = problem.goal == Goal::Maximize;
   const TrialFunction trial = [&](std::span<const double> shares) {
     Trial t;
-    const DesignOutcome outcome = Evaluate(problem.evaluate, DesignAt(problem, shares));
+    const DesignOutcome outcome = Evaluate(evaluate, DesignAt(problem, shares));
     if (outcome.kind != DesignOutcome::Kind::Calculated) return t;
     t.usable = true;
     const long double value = outcome.results.*problem.objective;
@@ -117,7 +131,7 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
 
   // The best design once more, for its results: the same design gives the same results.
   answer.parameters = DesignAt(problem, search.best);
-  const DesignOutcome outcome = Evaluate(problem.evaluate, answer.parameters);
+  const DesignOutcome outcome = Evaluate(evaluate, answer.parameters);
   ++answer.evaluations;
   answer.found = outcome.kind == DesignOutcome::Kind::Calculated;
   answer.results = outcome.results;

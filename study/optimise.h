@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calc/drive_parameters.h"
+#include "study/coil_sums_cache.h"
 #include "study/control.h"
 #include "study/evaluator.h"
 
@@ -48,6 +49,11 @@ struct Problem {
   long double DriveResults::*objective = &DriveResults::F;
   std::vector<ResultLimit> limits;
   Evaluator evaluate;  // empty: EvaluateDesign
+  // With EvaluateDesign: each geometry's force sums computed once in a search and shared by its trials (the
+  // same answer, bit for bit; where no varied input is the magnet's or the coils' geometry, one force
+  // integral in all). false: every trial afresh.
+  bool reuse = true;
+  CoilSumsCache* sums = nullptr;  // with `reuse`: the cache to share, a caller's; null: the search makes one
 };
 
 // A varied input's value at `share` of its range, as a text and the value that text reads to: LO's and HI's

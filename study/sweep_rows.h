@@ -13,13 +13,17 @@
 #include "calc/drive_parameters.h"
 #include "design/evaluate_design.h"
 #include "reference/exact_design.h"
+#include "study/coil_sums_cache.h"
 #include "study/control.h"
 #include "study/evaluator.h"
+#include "study/exact_results.h"
 #include "study/stream.h"
 #include "study/sweep.h"
 #include "study/threads.h"
 
 namespace kelvor::study {
+
+struct SharedWork;
 
 struct SweepPlan {
   DriveParameters base;         // the inputs not swept
@@ -27,6 +31,21 @@ struct SweepPlan {
   PointRange points;            // the grid's points to compute: {0, GridSize(axes)}, or a ShardRange
   bool exact = false;           // add each calculated point's converged reference
   Evaluator evaluate;           // empty: EvaluateDesign
+  // Compute each geometry's force sums (and with `exact`, its references' integrals) once in a run and share
+  // them between the points that have it: the same rows, bit for bit, with far fewer force integrals where
+  // inputs other than the magnet's and the coils' geometry are swept. false: every point afresh.
+  bool reuse = true;
+  // With `reuse`: the caches to share, which a caller keeps to use again (in another run over the same
+  // geometries, say); null: the run makes its own.
+  SharedWork* shared = nullptr;
+};
+
+// What one run of a plan shares between its points: the coil sums (unless the plan brings its own
+// evaluator) and the references' geometry parts, each cache sized for the plan's geometries.
+struct SharedWork {
+  explicit SharedWork(const SweepPlan& plan);
+  CoilSumsCache sums;
+  ReferenceCache references;
 };
 
 struct SweepRow {
@@ -36,24 +55,29 @@ struct SweepRow {
   std::optional<reference::DesignReference> reference;  // with `exact`, for a point the rules calculated
 };
 
-// Point `index` of the plan's grid, evaluated; nothing when `stop` was requested while its reference was
-// being computed, so that no row is ever handed on half done.
-std::optional<SweepRow> ComputeRow(const SweepPlan& plan, std::uint64_t index, const StopToken& stop = {});
+// Point `index` of the plan's grid, evaluated, with what `shared` holds when given; nothing when `stop` was
+// requested while its reference was being computed, so that no row is ever handed on half done.
+std::optional<SweepRow> ComputeRow(const SweepPlan& plan, std::uint64_t index, const StopToken& stop = {},
+                                   SharedWork* shared = nullptr);
 
 // Computes the plan's points on `control.jobs` threads and hands them to `take` in order, as StreamInOrder
 // does, each first made into the front end's own form by `prepare` on the thread that computed it. When a
 // stop is requested the rows under way are finished (a reference under way ends early, and its row is
-// dropped), the rows done in order are handed on, and the rest dropped. Returns the number of rows handed on;
-// throws what `prepare`, `take` or `caughtUp` throws, once every thread has ended.
+// dropped), the rows done in order are handed on, and the rest dropped. With `plan.reuse`, the run's threads
+// share one SharedWork: the plan's, or one made for the run. Returns the number of rows handed on; throws
+// what `prepare`, `take` or `caughtUp` throws, once every thread has ended.
 template <typename Prepared>
 std::uint64_t RunSweep(const SweepPlan& plan, const RunControl& control,
                        const std::function<Prepared(SweepRow&& row)>& prepare,
                        const std::function<void(std::span<Prepared> rows, std::uint64_t handedOn)>& take,
                        const std::function<void()>& caughtUp = {}) {
+  std::optional<SharedWork> own;
+  if (plan.reuse && plan.shared == nullptr) own.emplace(plan);
+  SharedWork* const shared = !plan.reuse ? nullptr : own ? &*own : plan.shared;
   return StreamInOrder<Prepared>(
       plan.points.end - plan.points.begin, JobsOf(control),
       [&](std::uint64_t i) -> std::optional<Prepared> {
-        std::optional<SweepRow> row = ComputeRow(plan, plan.points.begin + i, control.stop);
+        std::optional<SweepRow> row = ComputeRow(plan, plan.points.begin + i, control.stop, shared);
         if (!row) return std::nullopt;
         return prepare(std::move(*row));
       },
