@@ -8,20 +8,36 @@ CoilSumsCache::CoilSumsCache(std::size_t entries, CoilSumsSource compute)
     : compute_(compute ? std::move(compute) : CoilSumsSource(CoilForceSums)),
       store_(std::min(entries, MostEntries), entries) {}
 
-CoilSums CoilSumsCache::Sums(const DriveParameters& p) {
+CoilSumsCache::Key CoilSumsCache::KeyOf(const DriveParameters& p) {
   InputBitsWriter<KeySize> key;
   for (const auto input : CoilSumsInputs) key.Add(p.*input);
-  const SumsOrFault kept = store_.Get(key.Key(), [&] {
-    SumsOrFault computed;
-    try {
-      computed.sums = compute_(p);
-    } catch (const FloatingPointError& error) {
-      computed.fault = error.fault();
-    }
-    return computed;
-  });
+  return key.Key();
+}
+
+CoilSumsCache::SumsOrFault CoilSumsCache::Compute(const DriveParameters& p) const {
+  SumsOrFault computed;
+  try {
+    computed.sums = compute_(p);
+  } catch (const FloatingPointError& error) {
+    computed.fault = error.fault();
+  }
+  return computed;
+}
+
+CoilSums CoilSumsCache::Sums(const DriveParameters& p) {
+  return Sums(p, [] {});
+}
+
+CoilSums CoilSumsCache::Sums(const DriveParameters& p, const std::function<void()>& whileWaiting) {
+  const SumsOrFault kept = store_.Get(
+      KeyOf(p), [&] { return Compute(p); }, [](const SumsOrFault&) { return true; }, whileWaiting);
   if (kept.fault) throw FloatingPointError(*kept.fault);
   return kept.sums;
+}
+
+bool CoilSumsCache::Prepare(const DriveParameters& p) {
+  return store_.ComputeIfAbsent(
+      KeyOf(p), [&] { return Compute(p); }, [](const SumsOrFault&) { return true; });
 }
 
 CoilSumsCache::Counts CoilSumsCache::counts() const {

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -46,6 +47,12 @@ class CoilSumsCache {
   // The sums of `p`: the ones kept for its geometry, or CoilForceSums(p)'s, which are then kept. Throws the
   // FloatingPointError their computation threw, kept as well. Callable from any number of threads.
   CoilSums Sums(const DriveParameters& p);
+  // The same; when another thread is computing the sums, `whileWaiting` is called first (a study prepares a
+  // geometry it will need next there, rather than wait idle).
+  CoilSums Sums(const DriveParameters& p, const std::function<void()>& whileWaiting);
+
+  // Computes and keeps the sums of `p` now, unless they are kept or under way: tells whether it did.
+  bool Prepare(const DriveParameters& p);
 
   // Sums() as a source for EvaluateDesign, CalculateDrive or OperatingPoint; valid while the cache is.
   CoilSumsSource Source() {
@@ -67,6 +74,8 @@ class CoilSumsCache {
     CoilSums sums;
     std::optional<FloatingPointFault> fault;
   };
+  static Key KeyOf(const DriveParameters& p);
+  SumsOrFault Compute(const DriveParameters& p) const;
 
   CoilSumsSource compute_;
   OnceStore<Key, SumsOrFault, InputBitsHash<KeySize>> store_;

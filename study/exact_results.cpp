@@ -15,8 +15,9 @@ reference::GeometryReferences ReferenceCache::Of(const DriveParameters& p, long 
   InputBitsWriter<KeySize> key;
   for (const auto input : CoilSumsInputs) key.Add(p.*input);
   key.Add(tolerance).Add(limit.evaluations);
-  return store_.Get(key.Key(), compute,
-                    [](const reference::GeometryReferences& references) { return !references.stopped; });
+  return store_.Get(
+      key.Key(), compute, [](const reference::GeometryReferences& references) { return !references.stopped; },
+      [] {});
 }
 
 ReferenceCache::Counts ReferenceCache::counts() const {

@@ -80,10 +80,11 @@ class OnceStore {
   }
 
   // The value of `key`: the one kept, the one another thread is computing, or compute()'s, which is then
-  // kept if keep(value) says so (the threads waiting for it have it either way). An exception from compute()
-  // reaches every thread waiting for it, and nothing is kept.
-  template <class Compute, class Keeps>
-  Value Get(const Key& key, Compute&& compute, Keeps&& keep) {
+  // kept if keep(value) says so (the threads waiting for it have it either way). Before waiting for another
+  // thread's computation, whileWaiting() is called (once, free to use the store). An exception from
+  // compute() reaches every thread waiting for it, and nothing is kept.
+  template <class Compute, class Keeps, class WhileWaiting>
+  Value Get(const Key& key, Compute&& compute, Keeps&& keep, WhileWaiting&& whileWaiting) {
     std::unique_lock lock(mutex_);
     if (const auto found = kept_.find(key); found != kept_.end()) {
       recency_.splice(recency_.begin(), recency_, found->second.place);
@@ -94,8 +95,34 @@ class OnceStore {
       const std::shared_future<Value> result = pending->second;
       ++counts_.reused;
       lock.unlock();
+      whileWaiting();
       return result.get();
     }
+    return ComputeAndKeep(lock, key, compute, keep);
+  }
+
+  // Computes the value of `key` and keeps it as Get does, unless it is kept or under way already: tells
+  // whether it did.
+  template <class Compute, class Keeps>
+  bool ComputeIfAbsent(const Key& key, Compute&& compute, Keeps&& keep) {
+    std::unique_lock lock(mutex_);
+    if (kept_.contains(key) || underWay_.contains(key)) return false;
+    ComputeAndKeep(lock, key, compute, keep);
+    return true;
+  }
+
+  Counts counts() const {
+    std::lock_guard lock(mutex_);
+    Counts counts = counts_;
+    counts.kept = kept_.size();
+    return counts;
+  }
+  std::size_t capacity() const { return capacity_; }
+
+ private:
+  // With `lock` held: computes the value of `key`, with the key under way meanwhile, and keeps it.
+  template <class Compute, class Keeps>
+  Value ComputeAndKeep(std::unique_lock<std::mutex>& lock, const Key& key, Compute& compute, Keeps& keep) {
     std::promise<Value> promise;
     underWay_.emplace(key, promise.get_future().share());
     ++counts_.computed;
@@ -118,20 +145,6 @@ class OnceStore {
     return value;
   }
 
-  template <class Compute>
-  Value Get(const Key& key, Compute&& compute) {
-    return Get(key, std::forward<Compute>(compute), [](const Value&) { return true; });
-  }
-
-  Counts counts() const {
-    std::lock_guard lock(mutex_);
-    Counts counts = counts_;
-    counts.kept = kept_.size();
-    return counts;
-  }
-  std::size_t capacity() const { return capacity_; }
-
- private:
   struct Entry {
     Value value;
     typename std::list<const Key*>::iterator place;  // in recency_

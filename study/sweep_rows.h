@@ -44,8 +44,18 @@ struct SweepPlan {
 // evaluator) and the references' geometry parts, each cache sized for the plan's geometries.
 struct SharedWork {
   explicit SharedWork(const SweepPlan& plan);
+
+  // A thread whose point waits for another thread's sums computes those of the next points' geometries
+  // instead, the first that is neither kept nor under way among the next few runs of points that share one
+  // (with the geometry's inputs swept slowest, every thread would otherwise wait at each new geometry
+  // while one computes it). Points that break a rule are passed over.
+  void PrepareAfter(const SweepPlan& plan, std::uint64_t index);
+
   CoilSumsCache sums;
   ReferenceCache references;
+  // The points in a run that shares one geometry: the product of the counts of the axes after the last
+  // swept geometry input; 0 when no geometry input is swept.
+  std::uint64_t geometryRun = 0;
 };
 
 struct SweepRow {

@@ -160,26 +160,30 @@ TEST(RunSweep, SharedSumsGiveEveryPointsRowAsComputedAfresh) {
   }
 }
 
-// The grid's geometry swept fastest, on three threads: a run's own caches, sized for the grid, compute each
-// geometry's sums once and, with references, each geometry's references once, which are those of each point
-// computed afresh.
+// The grid's geometry swept fastest and slowest, on three threads: a run's own caches, sized for the grid,
+// compute each geometry's sums once (threads that would wait for one prepare the next), and with references
+// each geometry's references once, which are those of each point computed afresh.
 TEST(RunSweep, EachGeometryIsComputedOnceInAnyAxisOrder) {
   SetCalculationFloatingPointMode();
+  const SweepAxis U{&DriveParameters::U, "U", Spacing::List, 0, 0, 3, {1, 2, 24}};
+  const SweepAxis R2{&DriveParameters::R2, "R2", Spacing::Linear, Read("0.008"), Read("0.012"), 5, {}};
   SweepPlan plan;
   plan.base = DefaultDesign();
-  plan.axes = {{&DriveParameters::U, "U", Spacing::List, 0, 0, 3, {1, 2, 24}},
-               {&DriveParameters::R2, "R2", Spacing::Linear, Read("0.008"), Read("0.012"), 5, {}}};
-  plan.points = {0, GridSize(plan.axes)};
-  SharedWork shared(plan);
-  plan.shared = &shared;
-  EXPECT_EQ(Rows(plan, 3).size(), 15u);
-  EXPECT_EQ(shared.sums.counts().computed, 5u);
-  EXPECT_EQ(shared.sums.counts().reused, 10u);
+  for (const std::vector<SweepAxis>& axes : {std::vector<SweepAxis>{U, R2}, std::vector<SweepAxis>{R2, U}}) {
+    plan.axes = axes;
+    plan.points = {0, GridSize(plan.axes)};
+    SharedWork shared(plan);
+    plan.shared = &shared;
+    EXPECT_EQ(Rows(plan, 3).size(), 15u);
+    EXPECT_EQ(shared.sums.counts().computed, 5u) << axes.front().name << " first";
+  }
 
   plan.axes = {{&DriveParameters::U, "U", Spacing::List, 0, 0, 2, {1, 24}},
                {&DriveParameters::D, "D", Spacing::List, 0, 0, 2, {Read("1e-4"), Read("2e-4")}}};
   plan.points = {0, GridSize(plan.axes)};
   plan.exact = true;
+  SharedWork shared(plan);
+  plan.shared = &shared;
   const std::vector<SweepRow> rows = Rows(plan, 2);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(shared.references.counts().computed, 1u);
