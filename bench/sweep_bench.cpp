@@ -70,10 +70,11 @@ void GridSweep(benchmark::State& state) {
   const auto jobs = static_cast<unsigned>(state.range(0));
   for (auto _ : state) {
     std::string csv = cli::SweepHeader(std::vector<std::string_view>{"dz", "U"});
+    const cli::PointCells cells(plan.axes, plan.points.end);
     study::RunSweep<std::string>(
         plan, {jobs, {}},
-        [](study::SweepRow&& row) {
-          return cli::SweepRowText(row.point, row.outcome, cli::Notation::Rounded);
+        [&](study::SweepRow&& row) {
+          return cli::SweepRowText(cells.Of(row.index, row.point), row.outcome, cli::Notation::Rounded);
         },
         [&](std::span<std::string> rows, std::uint64_t) {
           for (const std::string& row : rows) csv += row;
@@ -91,10 +92,11 @@ void SweepAsText(benchmark::State& state, study::SweepPlan plan) {
   for (const study::SweepAxis& axis : plan.axes) names.push_back(axis.name);
   for (auto _ : state) {
     std::string csv = cli::SweepHeader(names);
+    const cli::PointCells cells(plan.axes, plan.points.end - plan.points.begin);
     study::RunSweep<std::string>(
         plan, {0, {}},
-        [](study::SweepRow&& row) {
-          return cli::SweepRowText(row.point, row.outcome, cli::Notation::Rounded);
+        [&](study::SweepRow&& row) {
+          return cli::SweepRowText(cells.Of(row.index, row.point), row.outcome, cli::Notation::Rounded);
         },
         [&](std::span<std::string> rows, std::uint64_t) {
           for (const std::string& row : rows) csv += row;

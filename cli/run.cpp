@@ -22,8 +22,8 @@ study::RunControl ControlOf(const CommandLine& commandLine, const Output& output
 }
 
 // A row of a sweep as CSV: the point, the results and the status, and with --exact the references' cells.
-std::string RowText(const study::SweepRow& row, Notation notation, bool exact) {
-  std::string text = SweepRowText(row.point, row.outcome, notation);
+std::string RowText(const study::SweepRow& row, const PointCells& cells, Notation notation, bool exact) {
+  std::string text = SweepRowText(cells.Of(row.index, row.point), row.outcome, notation);
   if (!exact) return text;
   return BeforeLineEnd(std::move(text), ExactCells(row.outcome.results, row.reference, notation));
 }
@@ -47,9 +47,10 @@ int Sweep(const Design& design, const CommandLine& commandLine, Notation notatio
   // Rows become text on the threads that computed them; they are written as soon as no further row is
   // ready, so that no finished row waits behind a slow one.
   output.StartProgress(count, "points", commandLine.quiet);
+  const PointCells cells(plan.axes, count);
   study::RunSweep<std::string>(
       plan, ControlOf(commandLine, output),
-      [&](study::SweepRow&& row) { return RowText(row, notation, commandLine.exact); },
+      [&](study::SweepRow&& row) { return RowText(row, cells, notation, commandLine.exact); },
       [&](std::span<std::string> rows, std::uint64_t handedOn) {
         output.WriteRows(rows);
         output.Progress(handedOn);

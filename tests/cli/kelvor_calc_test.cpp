@@ -278,13 +278,16 @@ TEST(KelvorCalc, GridsListsAndLogSpacingGiveTheExpectedPoints) {
 
 // Grids whose points share their geometry (the magnet's and the coils' inputs) in every axis order, with
 // lists and equal ratios, faults in the winding figures and in the force's sums, whole or as a shard, on 1, 2
-// and 8 threads: kelvor-calc writes, byte for byte, the rows of every point computed afresh in this process.
+// and 8 threads: kelvor-calc writes, byte for byte, the rows of every point computed afresh in this process
+// (and its cells made for each point).
 TEST(KelvorCalc, GridsWriteTheRowsOfEveryPointComputedAfresh) {
   SetCalculationFloatingPointMode();
   const std::vector<std::string> grids[] = {
       {"--sweep", "R2=0.008,0.01,0.004", "--sweep", "D=2e-5:1e-3:3:log", "--sweep", "U=1,24"},
       {"--sweep", "U=1,24", "--sweep", "D=0,2e-5,1e-4", "--sweep", "dz=0,1e2470,-0.001"},
       {"--sweep", "D=1e-4:2e-4:2", "--sweep", "R2=0.008:0.012:3", "--sweep", "f=50:5000:3:log"},
+      // Enough points for the cells of the two-value axes to be made once for the run.
+      {"--sweep", "U=1:24:40", "--sweep", "dz=0,0.001", "--sweep", "D=1e-4,2e-4"},
   };
   const std::vector<std::string> shards[] = {{}, {"--shard", "1/3"}, {"--shard", "2/3"}};
   for (const std::vector<std::string>& grid : grids) {
