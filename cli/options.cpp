@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "design/numeric_text.h"
+#include "study/coil_sums_cache.h"
 
 namespace kelvor::cli {
 namespace {
@@ -379,6 +380,18 @@ std::string HelpText() {
   help += "for FROM and TO of one sign, a whole power of ten being the value the text 1eK reads to. The\n";
   help += "first point is FROM and the last is TO exactly, and every point lies between them; each point's\n";
   help += "column holds the shortest text that reads back to it.\n";
+  help +=
+      "\nCheap grids: nearly all of a point's time is its force integral, which reads only the magnet's "
+      "and\n";
+  help +=
+      "the coils' inputs (D1 D2 h Br dz R1 R2 H s). A sweep or a search computes it once for each set of\n";
+  help += "their values (up to " + std::to_string(study::CoilSumsCache::MostEntries) +
+          " sets at a time, in any order of the axes) and shares it with every point\n";
+  help +=
+      "that has it, with the same results to the last bit, and with --exact their references likewise: D,\n";
+  help +=
+      "Lambda, f and U are cheap to sweep. On 2 cores, 200 x 200 points over R2 and D took 1.8 s, 40000\n";
+  help += "points over R2 alone about 3.6 minutes.\n";
   help +=
       "\nSearch: a global search of the ranges (DIRECT-L), then local refinements (COBYLA) from its best\n";
   help += "designs. A design that breaks a rule, faults or breaks a limit is infeasible. Prints the best\n";
