@@ -15,12 +15,12 @@
 //   const DesignOutcome outcome = EvaluateDesign(p, {}, cache.Source());
 // Sweeps (RunSweep) and the optimiser (Optimise) make their own, sized for their designs.
 //
-// The bound: at most MostEntries geometries are kept, each in about 250 bytes (its key, the sums and the
-// store's bookkeeping), so a cache never holds more than about 16 MiB however many geometries a study has;
-// past the bound the geometry used least recently is forgotten. 65,536 geometries are some five minutes of
-// force integrals on two cores: a grid with more than that many geometries takes far longer than the
-// integrals it could save, and with its geometry's inputs swept slowest (as kelvor-calc's first --sweep) it
-// needs no more than one at a time anyway.
+// The bound: at most MostEntries geometries are kept, each in about 230 bytes (its key, the sums and the
+// store's bookkeeping), so a cache never holds more than about 15 MiB however many geometries a study has;
+// past the bound the geometry used least recently is forgotten (and computed again if it comes back). 65,536
+// geometries are some minutes of force integrals on two cores, which a grid with more geometries than that
+// spends on them alone; and with its geometry's inputs swept slowest (as kelvor-calc's first --sweep) a grid
+// needs no more than a few at a time anyway.
 
 #include <cstddef>
 #include <cstdint>

@@ -13,10 +13,10 @@ std::size_t EntriesFor(const SweepPlan& plan, bool used) {
   return used ? static_cast<std::size_t>(GeometriesAmong(plan.axes, plan.points)) : 0;
 }
 
-}  // namespace
-
 // The runs of points PrepareAfter looks ahead.
 constexpr std::uint64_t RunsAhead = 8;
+
+}  // namespace
 
 SharedWork::SharedWork(const SweepPlan& plan)
     : sums(EntriesFor(plan, !plan.evaluate)), references(EntriesFor(plan, plan.exact)) {

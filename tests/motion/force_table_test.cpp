@@ -59,6 +59,18 @@ TEST(ForceConstants, AreTheRulesForcePerAmpereWithTheMagnetAtEachPosition) {
   elsewhere.f = 50;
   elsewhere.U = 12;
   EXPECT_TRUE(test::SameBits(ForceConstantAt(elsewhere, z[2], ForceSource::Rules).k, table.k[2]));
+
+  // With the force's sums from a source (a study's store of them), the table asks it once a position and
+  // keeps every bit.
+  std::vector<long double> asked;
+  const ForceConstants sourced =
+      ForceConstantsAt(design, z, ForceSource::Rules, nullptr, [&](const DriveParameters& p) {
+        asked.push_back(p.dz);
+        return CoilForceSums(p);
+      });
+  ASSERT_EQ(sourced.kind, ForceConstants::Kind::Complete) << sourced.message;
+  EXPECT_EQ(asked, z);
+  for (std::size_t j = 0; j < z.size(); ++j) EXPECT_TRUE(test::SameBits(sourced.k[j], table.k[j]));
 }
 
 TEST(ForceConstants, NameTheFirstPositionThatFailsAndStopWhenAsked) {
