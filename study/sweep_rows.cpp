@@ -53,6 +53,8 @@ std::optional<SweepRow> ComputeRow(const SweepPlan& plan, std::uint64_t index, c
       return shared->sums.Sums(design, [&] { shared->PrepareAfter(plan, index); });
     });
   }
+  if (row.outcome.kind == DesignOutcome::Kind::Calculated)
+    row.warning = RulesMayBeOff(p, row.outcome.results);
   if (plan.exact) {
     row.reference = ExactReference(p, row.outcome, stop, shared != nullptr ? &shared->references : nullptr);
     if (row.reference && row.reference->stopped) return std::nullopt;
