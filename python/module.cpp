@@ -256,9 +256,10 @@ Extended Points(const py::tuple& spec) {
 
 // The grid of `axes` (each (input, spacing spec)) over `base`, every point evaluated on `jobs` threads (0:
 // every CPU the process may use), with references when `exact`. Returns (points, results, statuses,
-// exact values, converged): one row per grid point in the grid's order; the results, and the converged values
-// where a point has none, are NaN; a status is "ok" or the rule's or fault's message, as kelvor-calc writes
-// it.
+// exact values, converged): the points, results and exact values as one row per axis or result and one column
+// per grid point in the grid's order, so that each axis's or result's values lie together; the results, and
+// the converged values where a point has none, are NaN; a status is "ok" or the rule's or fault's message, as
+// kelvor-calc writes it.
 py::tuple Sweep(const Extended& base, const std::vector<std::pair<std::size_t, py::tuple>>& axes,
                 unsigned jobs, bool exact, const py::object& progress) {
   study::SweepPlan plan;
@@ -270,9 +271,9 @@ py::tuple Sweep(const Extended& base, const std::vector<std::pair<std::size_t, p
   const auto rows = static_cast<py::ssize_t>(total);
   const auto width = static_cast<py::ssize_t>(plan.axes.size());
 
-  Extended points = NewArray({rows, width});
-  Extended results = NewArray({rows, static_cast<py::ssize_t>(FormResults.size())});
-  Extended references = NewArray({exact ? rows : 0, static_cast<py::ssize_t>(study::ExactResults.size())});
+  Extended points = NewArray({width, rows});
+  Extended results = NewArray({static_cast<py::ssize_t>(FormResults.size()), rows});
+  Extended references = NewArray({static_cast<py::ssize_t>(study::ExactResults.size()), exact ? rows : 0});
   py::array_t<bool> converged(exact ? rows : 0);
   std::vector<std::string_view> statuses(total);
   long double* const pointCells = points.mutable_data();
@@ -283,19 +284,17 @@ py::tuple Sweep(const Extended& base, const std::vector<std::pair<std::size_t, p
   // Each row is stored on the thread that computed it, in cells of its own.
   auto store = [&](const study::SweepRow& row) {
     const std::uint64_t i = row.index;
-    std::copy(row.point.begin(), row.point.end(), pointCells + i * plan.axes.size());
+    for (std::size_t a = 0; a < row.point.size(); ++a) pointCells[a * total + i] = row.point[a];
     const bool calculated = row.outcome.kind == DesignOutcome::Kind::Calculated;
     statuses[i] = calculated ? std::string_view("ok") : row.outcome.message;
     for (std::size_t r = 0; r < FormResults.size(); ++r) {
-      resultCells[i * FormResults.size() + r] =
-          calculated ? row.outcome.results.*FormResults[r].field : NotANumber;
+      resultCells[r * total + i] = calculated ? row.outcome.results.*FormResults[r].field : NotANumber;
     }
     if (!exact) return;
     const bool good = row.reference && row.reference->converged;
     convergedCells[i] = good;
     for (std::size_t r = 0; r < study::ExactResults.size(); ++r) {
-      referenceCells[i * study::ExactResults.size() + r] =
-          good ? row.reference->values.*study::ExactResults[r].exact : NotANumber;
+      referenceCells[r * total + i] = good ? row.reference->values.*study::ExactResults[r].exact : NotANumber;
     }
   };
 

@@ -113,11 +113,15 @@ def _axis_spec(name: str, axis: Axis) -> Tuple[str, np.ndarray, int, np.ndarray]
     return ("list", np.empty(0, dtype=np.longdouble), values.size, values)
 
 
+# The most threads a study may ask for, as kelvor-calc's --jobs.
+_MOST_JOBS = 1024
+
+
 def _jobs(jobs: Optional[int]) -> int:
     if jobs is None:
         return 0
-    if isinstance(jobs, bool) or not isinstance(jobs, (int, np.integer)) or jobs < 1:
-        raise ValueError(f"jobs is a whole number from 1 up, or None for every core, not {jobs!r}")
+    if isinstance(jobs, bool) or not isinstance(jobs, (int, np.integer)) or not 1 <= jobs <= _MOST_JOBS:
+        raise ValueError(f"jobs is a whole number from 1 to {_MOST_JOBS}, or None for every core, not {jobs!r}")
     return int(jobs)
 
 
@@ -241,11 +245,11 @@ def sweep(
         points, results, statuses, references, converged = _kelvor.sweep(
             base._values, specs, _jobs(jobs), bool(exact), bar.callback
         )
-    columns: Dict[str, np.ndarray] = {name: points[:, j] for j, name in enumerate(axes)}
-    columns.update({name: results[:, r] for r, name in enumerate(RESULT_NAMES)})
+    columns: Dict[str, np.ndarray] = {name: points[j] for j, name in enumerate(axes)}
+    columns.update({name: results[r] for r, name in enumerate(RESULT_NAMES)})
     columns["status"] = np.array(statuses, dtype=object)
     if exact:
-        columns.update({f"{name}_exact": references[:, r] for r, name in enumerate(EXACT_NAMES)})
+        columns.update({f"{name}_exact": references[r] for r, name in enumerate(EXACT_NAMES)})
         columns["converged"] = converged
     return Sweep(columns, base, tuple(axes))
 
