@@ -12,11 +12,12 @@ value is an 80-bit extended number (numpy.longdouble), equal bit for bit to what
     >>> import kelvor
     >>> results = kelvor.calculate(U=24)
     >>> results.texts["F"], results.F          # as the window shows it, and all 64 bits
-    >>> grid = kelvor.sweep(kelvor.Design(U=24), dz=kelvor.linspace("-0.004", "0.004", 9), s=[0.001, 0.002])
-    >>> grid["F"], grid.to_pandas()
+    ('0.3427', 0.3426732499064600955)
+    >>> grid = kelvor.sweep(kelvor.Design(U=24), s=["0.001", "0.002"], dz=kelvor.linspace("-0.004", "0.004", 9))
+    >>> grid["F"], grid.to_pandas()            # numpy longdouble columns; a pandas DataFrame
     >>> best = kelvor.optimize(maximize="F", vary={"H": ("0.001", "0.03")}, limits=["P<=1"],
     ...                        design=kelvor.Design(U=24))
-    >>> best.arguments, best.results.F
+    >>> best.arguments, best.results.F         # kelvor-calc's NAME=TEXT line for the best design, its force
 
 Designs and results
     Design         the thirteen inputs, immutable: Design(U=24), design.replace(dz="0.002")
@@ -37,8 +38,8 @@ Errors
 
 Values may be given as texts, read exactly as the window reads its fields but with the full stop
 ("0.004"), as ints, as floats (kept exactly: a float is binary, so 0.1 is not the text "0.1"), or as
-numpy.longdouble. INPUT_NAMES and RESULT_NAMES list the names in the window's order; the manual page of
-kelvor-calc and docs/python.md say more.
+numpy.longdouble. INPUT_NAMES and RESULT_NAMES list the names in the window's order. The manual page of
+kelvor-calc describes the studies, and docs/python.md in Kelvor's sources has a worked study.
 """
 
 from ._calculate import EXACT_NAMES, RESULT_LABELS, RESULT_NAMES, ExactResults, Results, calculate, exact

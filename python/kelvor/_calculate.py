@@ -46,7 +46,30 @@ def raise_outcome(kind: str, message: str, fault: Optional[str], design: Design)
         raise FloatingPointFault(f"{message}.", fault or "", design)
 
 
-class Results(Mapping[str, np.longdouble]):
+class _Values(Mapping[str, np.longdouble]):
+    """Extended values read by name, in the order of the class's names."""
+
+    __slots__ = ("_values",)
+    _names: Tuple[str, ...] = ()
+
+    def __init__(self, values: np.ndarray) -> None:
+        values = np.asarray(values, dtype=np.longdouble)
+        values.flags.writeable = False
+        self._values = values
+
+    def __getitem__(self, name: str) -> np.longdouble:
+        if name not in self._names:
+            raise KeyError(name)
+        return self._values[self._names.index(name)]
+
+    def __iter__(self) -> Iterator[str]:
+        return iter(self._names)
+
+    def __len__(self) -> int:
+        return len(self._names)
+
+
+class Results(_Values):
     """The eight results of a design, each an 80-bit extended value (numpy.longdouble), bit for bit what
     the window and ``kelvor-calc --full`` compute.
 
@@ -67,12 +90,11 @@ class Results(Mapping[str, np.longdouble]):
     ==  ======================================================
     """
 
-    __slots__ = ("_values", "_texts", "_design")
+    __slots__ = ("_texts", "_design")
+    _names = RESULT_NAMES
 
     def __init__(self, values: np.ndarray, texts: Tuple[str, ...], design: Design) -> None:
-        values = np.asarray(values, dtype=np.longdouble)
-        values.flags.writeable = False
-        self._values = values
+        super().__init__(values)
         self._texts = dict(zip(RESULT_NAMES, texts))
         self._design = design
 
@@ -86,17 +108,6 @@ class Results(Mapping[str, np.longdouble]):
         """The design these are the results of."""
         return self._design
 
-    def __getitem__(self, name: str) -> np.longdouble:
-        if name not in self._texts:
-            raise KeyError(name)
-        return self._values[RESULT_NAMES.index(name)]
-
-    def __iter__(self) -> Iterator[str]:
-        return iter(RESULT_NAMES)
-
-    def __len__(self) -> int:
-        return len(RESULT_NAMES)
-
     def __repr__(self) -> str:
         return "kelvor.Results(" + ", ".join(f"{name}={self._texts[name]}" for name in RESULT_NAMES) + ")"
 
@@ -104,7 +115,7 @@ class Results(Mapping[str, np.longdouble]):
         return "\n".join(f"{RESULT_LABELS[name]}: {self._texts[name]}" for name in RESULT_NAMES)
 
 
-class ExactResults(Mapping[str, np.longdouble]):
+class ExactResults(_Values):
     """A design's converged references of L, I, P, F, K1 and K2 (``kelvor-calc --exact``): the inductance
     and the force by adaptive quadrature over the exact field, with the rules' N and R, as
     numpy.longdouble.
@@ -114,12 +125,11 @@ class ExactResults(Mapping[str, np.longdouble]):
     window shows; docs/model.md says how far they are from these.
     """
 
-    __slots__ = ("_values", "_converged", "_results")
+    __slots__ = ("_converged", "_results")
+    _names = EXACT_NAMES
 
     def __init__(self, values: np.ndarray, converged: bool, results: Results) -> None:
-        values = np.asarray(values, dtype=np.longdouble)
-        values.flags.writeable = False
-        self._values = values
+        super().__init__(values)
         self._converged = converged
         self._results = results
 
@@ -133,17 +143,6 @@ class ExactResults(Mapping[str, np.longdouble]):
         """The rules' results of the same design."""
         return self._results
 
-    def __getitem__(self, name: str) -> np.longdouble:
-        if name not in EXACT_NAMES:
-            raise KeyError(name)
-        return self._values[EXACT_NAMES.index(name)]
-
-    def __iter__(self) -> Iterator[str]:
-        return iter(EXACT_NAMES)
-
-    def __len__(self) -> int:
-        return len(EXACT_NAMES)
-
     def __repr__(self) -> str:
         if not self._converged:
             return "kelvor.ExactResults(converged=False)"
@@ -152,7 +151,7 @@ class ExactResults(Mapping[str, np.longdouble]):
 
 
 def _property(name: str, meaning: str) -> property:
-    def get(self: Mapping[str, np.longdouble]) -> np.longdouble:
+    def get(self: _Values) -> np.longdouble:
         return self[name]
 
     get.__doc__ = meaning
