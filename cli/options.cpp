@@ -361,11 +361,12 @@ std::string HelpText() {
       {"--limit RESULT<=VALUE", "a design is only feasible when RESULT <= VALUE (or >=); repeatable"},
       {"--csv", "the results as one CSV line under a header line"},
       {"--full", "the results with 21 significant digits instead of four"},
-      {"--exact", "also L, I, P, F, K1 and K2 converged to 1e-6, and the rules' relative"},
-      {"", "difference from each (CSV and sweeps: columns L_exact, L_diff, ... K2_diff)"},
+      {"--exact", "also L, I, P, F, K1 and K2 converged to 1e-6 (an independent computation"},
+      {"", "agrees to about 1e-11), and the rules' relative difference from each"},
+      {"", "(CSV and sweeps: columns L_exact, L_diff, ... K2_diff)"},
       {"--jobs N",
        "threads for a sweep or a search (1 to " + mostJobs + "; default: one per CPU it may use)"},
-      {"--quiet", "no progress line on a terminal's standard error"},
+      {"--quiet", "no progress line and no accuracy warning on standard error"},
       {"--help", "this text"},
       {"--version", "the program's version"},
   };
@@ -391,6 +392,13 @@ std::string HelpText() {
   help +=
       "about half a second, even while the output waits on a reader: the rows written so far stay whole,\n";
   help += "and nothing is written half.\n";
+  help +=
+      "\nAccuracy: where a design's shape puts the rules' L or F more than 1 % from the converged values\n";
+  help +=
+      "(flat coils close together, a magnet's edge close to a coil), a warning on standard error says so\n";
+  help +=
+      "and suggests --exact; sweeps and searches count such designs at the end. Standard output and the\n";
+  help += "exit status stay as they are.\n";
   help += "\nExit status: 0 calculated (a sweep also when some of its points were not); 1 a broken rule;\n";
   help += "2 a text that is not a number, or a usage error; 3 a floating-point fault; 4 no feasible design\n";
   help += "found; 5 the output could not be written (a full disk, a closed pipe): kelvor-calc stops at the\n";

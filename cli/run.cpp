@@ -10,6 +10,7 @@
 #include "cli/options.h"
 #include "cli/report.h"
 #include "design/numeric_text.h"
+#include "design/rules_accuracy.h"
 #include "study/exact_results.h"
 #include "study/optimise.h"
 #include "study/sweep_rows.h"
@@ -20,6 +21,34 @@ namespace {
 study::RunControl ControlOf(const CommandLine& commandLine, const Output& output) {
   return {commandLine.jobs.value_or(0), output.Stop()};
 }
+
+// Where the rules' L or F may be off by more than 1 % (design/rules_accuracy.h), kelvor-calc says so on
+// standard error, never on standard output and never in the exit status; --quiet silences it.
+constexpr std::string_view AdviseExact = "; --exact computes the converged values";
+
+std::string WhichResults(const AccuracyWarning& warning) {
+  return warning.inductance && warning.force ? "L and F" : warning.inductance ? "L" : "F";
+}
+
+void WarnIfOff(const AccuracyWarning& warning, const CommandLine& commandLine, Output& output) {
+  if (!warning.Any() || commandLine.quiet) return;
+  output.Error("kelvor-calc: warning: the rules' " + WhichResults(warning) +
+               " may be off by more than 1 % for this design" +
+               std::string(commandLine.exact ? "" : AdviseExact) + "\n");
+}
+
+void CountOff(std::uint64_t mayBeOff, std::uint64_t of, std::string_view what, const CommandLine& commandLine,
+              Output& output) {
+  if (mayBeOff == 0 || commandLine.quiet) return;
+  output.Error("kelvor-calc: warning: " + std::to_string(mayBeOff) + " of " + std::to_string(of) + " " +
+               std::string(what) + " lie where the rules' L or F may be off by more than 1 %" +
+               std::string(commandLine.exact ? "" : AdviseExact) + "\n");
+}
+
+struct RowAndWarning {
+  std::string text;
+  bool mayBeOff = false;
+};
 
 // A row of a sweep as CSV: the point, the results and the status, and with --exact the references' cells.
 std::string RowText(const study::SweepRow& row, Notation notation, bool exact) {
@@ -47,21 +76,32 @@ int Sweep(const Design& design, const CommandLine& commandLine, Notation notatio
   // Rows become text on the threads that computed them; they are written as soon as no further row is
   // ready, so that no finished row waits behind a slow one.
   output.StartProgress(count, "points", commandLine.quiet);
-  study::RunSweep<std::string>(
+  std::uint64_t mayBeOff = 0;
+  std::vector<std::string> texts;
+  study::RunSweep<RowAndWarning>(
       plan, ControlOf(commandLine, output),
-      [&](study::SweepRow&& row) { return RowText(row, notation, commandLine.exact); },
-      [&](std::span<std::string> rows, std::uint64_t handedOn) {
-        output.WriteRows(rows);
+      [&](study::SweepRow&& row) {
+        return RowAndWarning{RowText(row, notation, commandLine.exact), row.warning.Any()};
+      },
+      [&](std::span<RowAndWarning> rows, std::uint64_t handedOn) {
+        texts.clear();
+        for (RowAndWarning& row : rows) {
+          mayBeOff += row.mayBeOff;
+          texts.push_back(std::move(row.text));
+        }
+        output.WriteRows(texts);
         output.Progress(handedOn);
       },
       [&] { output.Flush(); });
   output.Flush();
   output.EndProgress();
-  if (output.RowsWritten() < count) {
-    output.Error("kelvor-calc: stopped; " + std::to_string(output.RowsWritten()) + " of " +
-                 std::to_string(count) + " rows written\n");
+  const std::uint64_t written = output.RowsWritten();
+  if (written < count) {
+    output.Error("kelvor-calc: stopped; " + std::to_string(written) + " of " + std::to_string(count) +
+                 " rows written\n");
     return ExitStopped;
   }
+  CountOff(mayBeOff, count, "rows", commandLine, output);
   return ExitCalculated;
 }
 
@@ -106,6 +146,9 @@ int Optimize(const Design& design, const CommandLine& commandLine, Notation nota
     output.Error("kelvor-calc: stopped after " + evaluated + " designs; the best found so far is shown\n");
     return ExitStopped;
   }
+  output.Flush();
+  CountOff(answer.mayBeOff, answer.evaluations, "designs evaluated", commandLine, output);
+  WarnIfOff(answer.warning, commandLine, output);
   return ExitCalculated;
 }
 
@@ -133,6 +176,8 @@ int Calculate(const Design& design, const CommandLine& commandLine, Notation not
     return ExitStopped;
   }
   output.Write(text);
+  output.Flush();
+  WarnIfOff(RulesMayBeOff(design.parameters, outcome.results), commandLine, output);
   return ExitCalculated;
 }
 

@@ -140,8 +140,10 @@ void CheckShortestText(long double value, int exactDigits) {
     }
   }
 
+  // The checks above raise flags of their own (inexact, underflow): the caller's flags are set afresh.
+  const CallerFlags exactCaller(static_cast<unsigned>(exactDigits));
   const std::optional<std::string> exact = ExactDecimal(value, exactDigits);
-  caller.RequireUnchanged("ExactDecimal");
+  exactCaller.RequireUnchanged("ExactDecimal");
   if (exact) {
     Require(SignificantDigits(*exact) == exactDigits, "ExactDecimal's text has the digits asked for", *exact);
     Require(SameBits(ParseNumber(*exact, '.'), value), "ExactDecimal's text reads back", *exact);

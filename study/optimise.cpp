@@ -1,6 +1,7 @@
 #include "study/optimise.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -93,10 +94,13 @@ bool ResultLimit::HoldsFor(const DriveResults& results) const {
 OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
                         const std::function<void(std::uint64_t)>& onEvaluation) {
   const bool maximize = problem.goal == Goal::Maximize;
+  std::atomic<std::uint64_t> mayBeOff = 0;
   const TrialFunction trial = [&](std::span<const double> shares) {
     Trial t;
-    const DesignOutcome outcome = Evaluate(problem.evaluate, DesignAt(problem, shares));
+    const DriveParameters p = DesignAt(problem, shares);
+    const DesignOutcome outcome = Evaluate(problem.evaluate, p);
     if (outcome.kind != DesignOutcome::Kind::Calculated) return t;
+    if (RulesMayBeOff(p, outcome.results).Any()) mayBeOff.fetch_add(1, std::memory_order_relaxed);
     t.usable = true;
     const long double value = outcome.results.*problem.objective;
     t.cost = maximize ? -value : value;
@@ -113,6 +117,7 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
   OptimiseAnswer answer;
   answer.evaluations = search.trials;
   answer.stopped = search.stopped;
+  answer.mayBeOff = mayBeOff.load();
   if (!search.found) return answer;
 
   // The best design once more, for its results: the same design gives the same results.
@@ -121,6 +126,7 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
   ++answer.evaluations;
   answer.found = outcome.kind == DesignOutcome::Kind::Calculated;
   answer.results = outcome.results;
+  if (answer.found) answer.warning = RulesMayBeOff(answer.parameters, answer.results);
   for (std::size_t v = 0; v < problem.varied.size(); ++v) {
     const NamedValue named = ValueAt(problem.varied[v], search.best[v]);
     const std::string shortest = ShortestText(named.value);

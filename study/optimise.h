@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calc/drive_parameters.h"
+#include "design/rules_accuracy.h"
 #include "study/control.h"
 #include "study/evaluator.h"
 
@@ -65,6 +66,8 @@ struct OptimiseAnswer {
   DriveResults results;            // its results
   std::vector<std::string> texts;  // for each varied input, the shortest text that reads back to its value
   std::uint64_t evaluations = 0;   // the designs evaluated
+  std::uint64_t mayBeOff = 0;      // of those the rules calculated, the ones RulesMayBeOff flags
+  AccuracyWarning warning;         // the best design's
   bool stopped = false;            // a stop ended the search early
 };
 

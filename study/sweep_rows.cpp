@@ -10,6 +10,8 @@ std::optional<SweepRow> ComputeRow(const SweepPlan& plan, std::uint64_t index, c
   row.point = GridPoint(plan.axes, index);
   const DriveParameters p = AtPoint(plan.base, plan.axes, row.point);
   row.outcome = Evaluate(plan.evaluate, p);
+  if (row.outcome.kind == DesignOutcome::Kind::Calculated)
+    row.warning = RulesMayBeOff(p, row.outcome.results);
   if (plan.exact) {
     row.reference = ExactReference(p, row.outcome, stop);
     if (row.reference && row.reference->stopped) return std::nullopt;

@@ -12,6 +12,7 @@
 
 #include "calc/drive_parameters.h"
 #include "design/evaluate_design.h"
+#include "design/rules_accuracy.h"
 #include "reference/exact_design.h"
 #include "study/control.h"
 #include "study/evaluator.h"
@@ -33,6 +34,7 @@ struct SweepRow {
   std::uint64_t index = 0;         // the point's place in the grid
   std::vector<long double> point;  // the swept inputs' values, in the axes' order
   DesignOutcome outcome;           // the results, or the rule or the fault that stopped the point
+  AccuracyWarning warning;         // for a calculated point: where the rules' L or F may be off by over 1 %
   std::optional<reference::DesignReference> reference;  // with `exact`, for a point the rules calculated
 };
 

@@ -185,7 +185,7 @@ TEST(KelvorCalc, VersionPrintsTheProjectsVersion) {
 
 // Nine points of dz, each row equal to the design run alone at the row's dz text, digit for digit.
 TEST(KelvorCalc, ASweepsRowsAreTheSingleRunsOfTheirPoints) {
-  const test::ProgramRun sweep = KelvorCalc({"--sweep", "dz=-0.004:0.004:9", "--full"});
+  const test::ProgramRun sweep = KelvorCalc({"--sweep", "dz=-0.004:0.004:9", "--full", "--quiet"});
   ASSERT_EQ(sweep.status, 0) << sweep.err;
   EXPECT_EQ(sweep.err, "");
   const std::vector<std::string> lines = Lines(sweep.out);
@@ -505,6 +505,43 @@ TEST(KelvorCalc, NoFeasibleDesignIsSaidSo) {
     if (row.err != nullptr) {
       EXPECT_EQ(run.err, row.err);
     }
+  }
+}
+
+// Where the rules' L or F may be off by more than 1 %, standard error says so; standard output and the exit
+// status are those of a design the rules get right, and --quiet silences the warning.
+TEST(KelvorCalc, TheAccuracyWarningGoesToStandardErrorAlone) {
+  const std::string advice = "; --exact computes the converged values\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } rows[] = {
+      // Flat coils close together: the four spans' series errors add up in L (4.4 % off).
+      {{"H=0.012", "R2=0.028"},
+       "kelvor-calc: warning: the rules' L may be off by more than 1 % for this design" + advice},
+      // With the references beside the rules, nothing more to suggest.
+      {{"H=0.012", "R2=0.028", "--exact", "--csv"},
+       "kelvor-calc: warning: the rules' L may be off by more than 1 % for this design\n"},
+      {{"--sweep", "H=0.002:0.03:8", "--sweep", "R2=0.02:0.03:3"},
+       "kelvor-calc: warning: 10 of 24 rows lie where the rules' L or F may be off by more than 1 %" +
+           advice},
+      // The best coil lies where the rules hold; some of the designs tried on the way do not.
+      {{"R2=0.028", "--maximize", "F", "--vary", "H=0.001:0.03"},
+       "kelvor-calc: warning: 22 of 333 designs evaluated lie where the rules' L or F may be off by more "
+       "than "
+       "1 %" +
+           advice},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> quiet = row.arguments;
+    quiet.push_back("--quiet");
+    const test::ProgramRun warned = KelvorCalc(row.arguments);
+    const test::ProgramRun silent = KelvorCalc(quiet);
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(silent.status, 0);
+    EXPECT_EQ(warned.err, row.err);
+    EXPECT_EQ(silent.err, "");
+    EXPECT_EQ(warned.out, silent.out);
   }
 }
 

@@ -13,6 +13,8 @@
 #include "calc/coil_inductance.h"
 #include "calc/drive_calculation.h"
 #include "design/default_design.h"
+#include "design/rules_accuracy.h"
+#include "design/series_error.h"
 #include "reference/exact_design.h"
 #include "reference/exact_inductance.h"
 #include "tests/support/extended_compare.h"
@@ -27,6 +29,34 @@ DriveParameters Changed(long double DriveParameters::*field, long double value) 
   DriveParameters p = DefaultDesign();
   p.*field = value;
   return p;
+}
+
+// The default design with two inputs changed.
+DriveParameters Changed(long double DriveParameters::*field, long double value,
+                        long double DriveParameters::*other, long double otherValue) {
+  DriveParameters p = Changed(field, value);
+  p.*other = otherValue;
+  return p;
+}
+
+// A case's own words as its test name: letters and digits only, the rest joined up.
+std::string NameOf(const char* what) {
+  std::string name;
+  for (const char* c = what; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  }
+  return name;
+}
+
+// The rules' results of `p` and the converged references beside them, with four times the usual work budget:
+// the flat coils with a wide build below (H = 1 mm, R2 = 30 or 60 mm) need about 6e6 units, 2 to 3 s.
+struct BothResults {
+  DriveResults rules;
+  DesignReference exact;
+};
+BothResults Calculate(const DriveParameters& p) {
+  const DriveResults rules = CalculateDrive(p);
+  return {rules, ExactOperatingPoint(p, rules.N, rules.R, ReferenceTolerance, {4 * DefaultWorkBudget})};
 }
 
 // One design, and how far the rules' F, L and I may lie from the converged values (relative; the bounds of
@@ -69,14 +99,167 @@ INSTANTIATE_TEST_SUITE_P(
                                    2.5e-3L, 0},
                       AccuracyCase{"shifted 4 mm", Changed(&DriveParameters::dz, 0.004L), 1e-3L, 2.5e-3L, 0},
                       AccuracyCase{"1 kHz", Changed(&DriveParameters::f, 1000), 1.5e-3L, 2.5e-3L, 1.5e-3L}),
-    [](const ::testing::TestParamInfo<AccuracyCase>& testCase) {
-      // The case's own words as its name: letters and digits only, the rest joined up.
-      std::string name;
-      for (const char* c = testCase.param.what; *c != '\0'; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-      }
-      return name;
-    });
+    [](const ::testing::TestParamInfo<AccuracyCase>& testCase) { return NameOf(testCase.param.what); });
+
+// Away from the default design: docs/model.md's examples of where the rules are furthest off, each with the
+// relative difference (rules - exact) / exact the page prints, to its three digits (from kelvor-calc
+// --exact). The first three have a span just past beta = 0.75, where the long-coil series is off by about 1 %
+// for a thick winding, and L = 2 L(H) - L(2H + s) + 2 L(H + s) - L(s) multiplies that by five to seven (or by
+// 170 where flat coils sit far apart); the last two have grid cells as wide or as high as the clearance.
+struct PrintedCase {
+  const char* what;
+  DriveParameters design;
+  const char* inductance;  // L's difference as printed, or "" where the page prints none
+  const char* force;       // F's
+};
+
+class RulesAwayFromTheDefault : public ::testing::TestWithParam<PrintedCase> {};
+
+TEST_P(RulesAwayFromTheDefault, DifferAsThePagePrints) {
+  const PrintedCase& row = GetParam();
+  const BothResults both = Calculate(row.design);
+  ASSERT_TRUE(both.exact.converged);
+  if (*row.inductance != '\0') {
+    EXPECT_TRUE(test::RoundsTo(RelativeDifference(both.rules.L, both.exact.values.L), row.inductance));
+  }
+  if (*row.force != '\0') {
+    EXPECT_TRUE(test::RoundsTo(RelativeDifference(both.rules.F, both.exact.values.F), row.force));
+  }
+}
+
+void PrintTo(const PrintedCase& row, std::ostream* out) {
+  *out << row.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, RulesAwayFromTheDefault,
+    ::testing::Values(
+        PrintedCase{"H 12 mm R2 28 mm", Changed(&DriveParameters::H, 0.012L, &DriveParameters::R2, 0.028L),
+                    "0.0440", ""},
+        PrintedCase{"H 24 mm R2 27 mm", Changed(&DriveParameters::H, 0.024L, &DriveParameters::R2, 0.027L),
+                    "-0.0372", ""},
+        PrintedCase{"s 11.15 mm H 1 mm", Changed(&DriveParameters::s, 0.01115L, &DriveParameters::H, 0.001L),
+                    "-0.0271", ""},
+        PrintedCase{"H 5.5 mm", Changed(&DriveParameters::H, 0.0055L), "0.00277", ""},
+        PrintedCase{"H 1 mm R2 30 mm", Changed(&DriveParameters::H, 0.001L, &DriveParameters::R2, 0.03L), "",
+                    "-0.00480"},
+        PrintedCase{"H 50 mm", Changed(&DriveParameters::H, 0.05L), "", "0.00456"}),
+    [](const ::testing::TestParamInfo<PrintedCase>& testCase) { return NameOf(testCase.param.what); });
+
+// The accuracy warning against the references, on designs either side of the line: whether the rules' L and
+// F are really off by more than 1 %, and whether the warning says they may be. A design off by more than 1 %
+// must always be flagged; a flagged one need not be off (the estimate errs on the side of warning, and the
+// last three rows are such false alarms).
+struct WarningCase {
+  const char* what;
+  DriveParameters design;
+  bool inductanceOff, forceOff;          // |rules - exact| / |exact| > 1 %
+  bool inductanceFlagged, forceFlagged;  // RulesMayBeOff
+};
+
+class AccuracyWarningSides : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(AccuracyWarningSides, FlagsEveryDesignOffByMoreThanOnePercent) {
+  const WarningCase& row = GetParam();
+  const BothResults both = Calculate(row.design);
+  ASSERT_TRUE(both.exact.converged);
+  const long double inductance = RelativeDifference(both.rules.L, both.exact.values.L);
+  const long double force = RelativeDifference(both.rules.F, both.exact.values.F);
+  EXPECT_EQ(std::fabs(inductance) > AccuracyWarningLevel, row.inductanceOff)
+      << "L differs by " << Show(inductance);
+  EXPECT_EQ(std::fabs(force) > AccuracyWarningLevel, row.forceOff) << "F differs by " << Show(force);
+  const AccuracyWarning warning = RulesMayBeOff(row.design, both.rules);
+  const RulesErrorEstimate estimate = EstimateRulesError(row.design, both.rules);
+  EXPECT_EQ(warning.inductance, row.inductanceFlagged) << "L estimated " << Show(estimate.inductance);
+  EXPECT_EQ(warning.force, row.forceFlagged) << "F estimated " << Show(estimate.force);
+}
+
+void PrintTo(const WarningCase& row, std::ostream* out) {
+  *out << row.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, AccuracyWarningSides,
+    ::testing::Values(
+        // Off, and flagged.
+        WarningCase{"H 12 mm R2 28 mm", Changed(&DriveParameters::H, 0.012L, &DriveParameters::R2, 0.028L),
+                    true, false, true, false},
+        WarningCase{"H 24 mm R2 27 mm", Changed(&DriveParameters::H, 0.024L, &DriveParameters::R2, 0.027L),
+                    true, false, true, false},
+        WarningCase{"s 11.15 mm H 1 mm", Changed(&DriveParameters::s, 0.01115L, &DriveParameters::H, 0.001L),
+                    true, false, true, false},
+        WarningCase{"H 20 mm R2 20 mm dz 10 mm",
+                    [] {
+                      DriveParameters p = Changed(&DriveParameters::H, 0.02L, &DriveParameters::R2, 0.02L);
+                      p.dz = 0.01L;
+                      return p;
+                    }(),
+                    true, false, true, false},
+        WarningCase{"H 1 mm R2 60 mm", Changed(&DriveParameters::H, 0.001L, &DriveParameters::R2, 0.06L),
+                    false, true, false, true},
+        WarningCase{"0.02 mm clearance shifted 4 mm",
+                    Changed(&DriveParameters::D2, 0.00996L, &DriveParameters::dz, 0.004L), false, true, false,
+                    true},
+        WarningCase{"H 12 mm R2 28 mm at 1 kHz",
+                    [] {
+                      DriveParameters p = Changed(&DriveParameters::H, 0.012L, &DriveParameters::R2, 0.028L);
+                      p.f = 1000;
+                      return p;
+                    }(),
+                    true, true, true, true},
+        // Within 1 %, and not flagged.
+        WarningCase{"default", DefaultDesign(), false, false, false, false},
+        WarningCase{"H 5.5 mm", Changed(&DriveParameters::H, 0.0055L), false, false, false, false},
+        WarningCase{"H 1 mm R2 30 mm", Changed(&DriveParameters::H, 0.001L, &DriveParameters::R2, 0.03L),
+                    false, false, false, false},
+        WarningCase{"0.02 mm clearance", Changed(&DriveParameters::D2, 0.00996L), false, false, false, false},
+        // Within 1 %, but flagged: near the force's change of sign, in a tall coil's coarse axial cells, and
+        // deep inside a tall coil.
+        WarningCase{"0.1 mm clearance shifted 4 mm",
+                    Changed(&DriveParameters::D2, 0.0098L, &DriveParameters::dz, 0.004L), false, false, false,
+                    true},
+        WarningCase{"H 50 mm", Changed(&DriveParameters::H, 0.05L), false, false, false, true},
+        WarningCase{"H 50 mm dz 20 mm", Changed(&DriveParameters::H, 0.05L, &DriveParameters::dz, 0.02L),
+                    false, false, false, true}),
+    [](const ::testing::TestParamInfo<WarningCase>& testCase) { return NameOf(testCase.param.what); });
+
+// The table of the series' errors against the references: at some of its nodes, to its four digits, and
+// between them, at the spans that make the page's worst examples, to a tenth of the error (the warning takes
+// each span's error a tenth larger than the table's).
+TEST(SeriesErrorTable, AgreesWithTheReferences) {
+  struct Node {
+    CoilRegime regime;
+    int i, j;
+  };
+  // Nodes inside their series' ranges, where the error is well above the references' 1e-8.
+  for (const Node node : {Node{CoilRegime::LongCoil, 19, 14}, Node{CoilRegime::LongCoil, 16, 10},
+                          Node{CoilRegime::ShortCoil, 19, 19}, Node{CoilRegime::ShortCoil, 8, 13},
+                          Node{CoilRegime::Disc, 19, 18}, Node{CoilRegime::Disc, 5, 9},
+                          Node{CoilRegime::ThickDisc, 10, 18}, Node{CoilRegime::ThickDisc, 3, 4}}) {
+    const WindingRatios ratios = SeriesErrorNodeShape(node.regime, node.i / 20.0L, node.j / 20.0L);
+    const CoilShape shape = MakeCoilShape(1 - ratios.delta, 1 + ratios.delta, 2 * ratios.beta, 1e-3L, 0.5L);
+    const InductanceReference exact = ExactCoilInductance(shape.R1, shape.R2, shape.height, shape.CoilTurns);
+    ASSERT_TRUE(exact.converged);
+    const long double error = (CoilSeries(node.regime, shape) - exact.value) / exact.value;
+    SCOPED_TRACE(::testing::Message() << "node " << node.i << ", " << node.j << " of " << int(node.regime));
+    ASSERT_EQ(ChooseRegime(shape), node.regime);
+    EXPECT_LE(std::fabs(SeriesError(shape) - error), 1e-3L * std::fabs(error) + 2e-8L)
+        << "table " << Show(SeriesError(shape)) << ", references " << Show(error);
+  }
+  for (const DriveParameters& p : {Changed(&DriveParameters::H, 0.012L, &DriveParameters::R2, 0.028L),
+                                   Changed(&DriveParameters::H, 0.024L, &DriveParameters::R2, 0.027L),
+                                   Changed(&DriveParameters::s, 0.01115L, &DriveParameters::H, 0.001L)}) {
+    const long double density = CalculateDrive(p).N / p.H;
+    for (const long double height : {p.H, 2 * p.H + p.s, p.H + p.s, p.s}) {
+      const CoilShape shape = MakeCoilShape(p.R1, p.R2, height, p.D, p.Lambda);
+      const long double exact = ExactCoilInductance(p.R1, p.R2, height, density * height).value;
+      const long double error = (CoilInductance(p.R1, p.R2, height, p.D, p.Lambda) - exact) / exact;
+      EXPECT_LE(std::fabs(SeriesError(shape) - error), 0.1L * std::fabs(error) + 2e-6L)
+          << "span " << Show(height) << ": table " << Show(SeriesError(shape)) << ", references "
+          << Show(error);
+    }
+  }
+}
 
 // The rules' inductance is a small difference of large terms, so its error exceeds any one series formula's:
 // each self-inductance lies within 0.05 % of the exact one, the differential inductance only within 0.25 %.
