@@ -148,11 +148,12 @@ const char* FaultName(FloatingPointFault fault) {
 // or "fault" with the message (and the fault's kind).
 py::tuple OutcomeTuple(const DesignOutcome& outcome) {
   const bool calculated = outcome.kind == DesignOutcome::Kind::Calculated;
-  return py::make_tuple(KindName(outcome.kind),
-                        calculated ? py::object(ResultsOf(outcome.results)) : py::none(),
-                        calculated ? py::object(TextsOf(outcome.results)) : py::none(),
-                        py::str(outcome.message.data(), outcome.message.size()),
-                        calculated ? py::object(py::none()) : py::str(FaultName(outcome.fault)));
+  return py::make_tuple(
+      KindName(outcome.kind), calculated ? py::object(ResultsOf(outcome.results)) : py::none(),
+      calculated ? py::object(TextsOf(outcome.results)) : py::none(),
+      py::str(outcome.message.data(), outcome.message.size()),
+      outcome.kind == DesignOutcome::Kind::FloatingPointFault ? py::object(py::str(FaultName(outcome.fault)))
+                                                              : py::none());
 }
 
 // Runs `work` on a thread of its own with the GIL released, while this thread checks for signals (Ctrl+C)
@@ -227,7 +228,8 @@ study::SweepAxis PointsOf(const py::tuple& spec) {
     axis.values.assign(values.data(), values.data() + values.size());
     axis.count = axis.values.size();
   } else {
-    const std::span<const long double> ends = Values(spec[1].cast<Extended>(), 2, "a range");
+    const auto range = spec[1].cast<Extended>();  // kept while its values are read
+    const std::span<const long double> ends = Values(range, 2, "a range");
     axis.spacing = spacing == "log" ? study::Spacing::Log : study::Spacing::Linear;
     axis.from = ends[0];
     axis.to = ends[1];
@@ -340,14 +342,16 @@ py::tuple Optimize(const Extended& base, const std::vector<py::tuple>& varied, c
   for (const py::tuple& spec : varied) {
     const auto input = spec[0].cast<std::size_t>();
     if (input >= FormInputs.size()) throw py::value_error("no input " + std::to_string(input));
-    const std::span<const long double> bounds = Values(spec[1].cast<Extended>(), 2, "a range");
+    const auto range = spec[1].cast<Extended>();  // kept while its values are read
+    const std::span<const long double> bounds = Values(range, 2, "a range");
     problem.varied.push_back({FormInputs[input].field, FormInputs[input].name, bounds[0], bounds[1],
                               spec[2].cast<std::string>(), spec[3].cast<std::string>()});
   }
   for (const py::tuple& spec : limits) {
     const auto result = spec[0].cast<std::size_t>();
     if (result >= FormResults.size()) throw py::value_error("no result " + std::to_string(result));
-    const std::span<const long double> value = Values(spec[2].cast<Extended>(), 1, "a limit");
+    const auto limit = spec[2].cast<Extended>();
+    const std::span<const long double> value = Values(limit, 1, "a limit");
     problem.limits.push_back(
         {FormResults[result].field, FormResults[result].name,
          spec[1].cast<std::string>() == ">=" ? study::Relation::AtLeast : study::Relation::AtMost, value[0]});
