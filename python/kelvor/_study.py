@@ -147,8 +147,11 @@ class _Progress:
     def __enter__(self) -> "_Progress":
         return self
 
-    def __exit__(self, *error: object) -> None:
+    def __exit__(self, kind: object, *error: object) -> None:
         if self._bar is not None:
+            if kind is None:  # done: a search that ends before its most designs ends the bar too
+                self._bar.total = self._bar.n
+                self._bar.refresh()
             self._bar.close()
 
 
