@@ -2,10 +2,11 @@
 // every core (study/'s threads: wall-clock time); after it a 50 ms step response at 12 V into the +2 mm stop,
 // with and without keeping the time series (the table made once, outside the timing); kelvor-calc --motion's
 // whole work (the table on every core, then the run); and a sweep of the moving mass over 16 points with its
-// figures, which makes the table once and reuses it, against the same 16 designs each making its own.
+// figures, which makes the table once and reuses it, against the same 16 designs each making its own; and
+// Fmin over a sweep of the wire, whose tables share their force integrals, against one of the coil's height.
 //
 // For a before/after comparison on a loaded machine, run them interleaved:
-//   build/bench/kelvor_bench --benchmark_filter='ForceTable|Motion|MassSweep|StepResponse'
+//   build/bench/kelvor_bench --benchmark_filter='ForceTable|Motion|MassSweep|FminSweep|StepResponse'
 //     --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 //     --benchmark_report_aggregates_only=true
 
@@ -101,7 +102,7 @@ void MassSweep(benchmark::State& state) {
       tables = 0;
       for (std::uint64_t i = 0; i < 16; ++i) {
         plan.motion->tables = std::make_shared<study::ForceTables>();
-        benchmark::DoNotOptimize(study::ComputeRow(plan, i, {}, 0));
+        benchmark::DoNotOptimize(study::ComputeRow(plan, i, {}, nullptr, 0));
         tables += plan.motion->tables->Made();
       }
     }
@@ -110,11 +111,32 @@ void MassSweep(benchmark::State& state) {
   state.counters["points"] = 16;
 }
 
+// Fmin over 16 points of the wire diameter D (one geometry: the tables share each position's force integral)
+// against 16 points of the coil height H (16 geometries), on every core.
+void FminSweep(benchmark::State& state) {
+  SetCalculationFloatingPointMode();
+  const bool wire = state.range(0) != 0;
+  study::SweepPlan plan;
+  plan.base = DefaultDesign();
+  plan.axes = {
+      wire ? study::SweepAxis{&DriveParameters::D, "D", study::Spacing::Linear, 0.00005L, 0.0002L, 16, {}}
+           : study::SweepAxis{&DriveParameters::H, "H", study::Spacing::Linear, 0.004L, 0.006L, 16, {}}};
+  plan.points = {0, 16};
+  std::uint64_t sums = 0;
+  for (auto _ : state) {
+    plan.motion = study::MotionPlan{MotionInputs{}, ForceSource::Rules, FigureNeed::Table};
+    study::RunSweep(plan, {}, [](std::span<study::SweepRow>, std::uint64_t) {});
+    sums = plan.motion->tables->SumsComputed();
+  }
+  state.counters["force integrals"] = static_cast<double>(sums);
+}
+
 BENCHMARK(ForceTableOverFourMillimetres)->Unit(benchmark::kMillisecond);
 BENCHMARK(ForceTableOverFourMillimetresOnEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StepResponse50ms)->ArgName("series")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MotionOfTheDefaultDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MassSweep)->ArgName("reuse")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FminSweep)->ArgName("wire")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kelvor::motion

@@ -12,6 +12,15 @@
 //   S = ((B_r(r_i, z_j) r_i) dr) dz + S            rows outer, columns inner, one sum S1, S2 per coil,
 //   F = (((2 PiApprox) turns) current / ((R2 - R1) H)) (S1 + S2).
 // Every operation is one extended-precision step in exactly this order.
+//
+// The sums S1 and S2 read nine inputs alone, the magnet's and the coils' geometry (CoilSumsInputs): designs
+// that differ only in the wire, the packing, the frequency or the voltage share them, and only the factor in
+// front differs. So the calculation is also offered in its two parts, the sums and the force from them,
+// which give together what CoilForce gives, bit for bit and fault for fault: the sums come first in the
+// written order, so a fault in them is the first fault of the force.
+
+#include <array>
+#include <functional>
 
 #include "calc/drive_parameters.h"
 
@@ -26,5 +35,32 @@ inline constexpr long double ForceGridFraction = 0.01999999999999999999959342L;
 // the first fault's message in the order of computation (a coil height of 0, for example, divides by zero),
 // so no infinity or NaN is ever returned.
 long double CoilForce(const DriveParameters& p, long double turns, long double current);
+
+// The inputs the sums S1 and S2 read: the magnet's D1, D2, h, Br and dz, the coils' R1, R2, H and s.
+inline constexpr std::array<long double DriveParameters::*, 9> CoilSumsInputs = {
+    &DriveParameters::D1, &DriveParameters::D2, &DriveParameters::h,
+    &DriveParameters::Br, &DriveParameters::dz, &DriveParameters::R1,
+    &DriveParameters::R2, &DriveParameters::H,  &DriveParameters::s};
+
+// S1 and S2, the two coils' sums of ((B r_i) dr) dz.
+struct CoilSums {
+  long double first = 0;
+  long double second = 0;
+};
+
+// The sums of `p`, read from CoilSumsInputs alone. Throws FloatingPointError with the first fault in their
+// order of computation.
+CoilSums CoilForceSums(const DriveParameters& p);
+
+// The force from the sums of `p` (as CoilForceSums gives them): the factor in front, then its product with
+// S1 + S2. Throws FloatingPointError with the first fault in that order. CoilForce(p, turns, current) is
+// ForceFromSums(p, CoilForceSums(p), turns, current).
+long double ForceFromSums(const DriveParameters& p, const CoilSums& sums, long double turns,
+                          long double current);
+
+// Where a calculation takes the sums of a design: CoilForceSums when empty, or something that gives the same
+// sums (or throws the same FloatingPointError) for the same bits of CoilSumsInputs, such as a store of sums
+// computed before, callable from several threads at once if the calculation runs on several.
+using CoilSumsSource = std::function<CoilSums(const DriveParameters& p)>;
 
 }  // namespace kelvor

@@ -5,9 +5,9 @@
 
 namespace kelvor {
 
-DriveResults CalculateDrive(const DriveParameters& p) {
+DriveResults CalculateDrive(const DriveParameters& p, const CoilSumsSource& sums) {
   const WindingFigureValues winding = WindingFigures(p);
-  const OperatingPointValues operating = OperatingPoint(p, winding.N, winding.R);
+  const OperatingPointValues operating = OperatingPoint(p, winding.N, winding.R, sums);
   return {winding.N,   winding.R,   operating.L,  operating.I,
           operating.P, operating.F, operating.K1, operating.K2};
 }

@@ -8,7 +8,8 @@
 
 namespace kelvor {
 
-OperatingPointValues OperatingPoint(const DriveParameters& p, long double N, long double R) {
+OperatingPointValues OperatingPoint(const DriveParameters& p, long double N, long double R,
+                                    const CoilSumsSource& sums) {
   // The called calculations start from clear flags, so every value is checked before the next call.
   ClearFaultsBefore(N, R);
   auto inductance = [&p](long double height) { return CoilInductance(p.R1, p.R2, height, p.D, p.Lambda); };
@@ -28,7 +29,7 @@ OperatingPointValues OperatingPoint(const DriveParameters& p, long double N, lon
   const long double Z = Checked(std::sqrt(R * R + X * X));
   v.I = Checked(p.U / Z);
   v.P = Checked((v.I * v.I) * R);
-  v.F = CoilForce(p, N, v.I);
+  v.F = ForceFromSums(p, sums ? sums(p) : CoilForceSums(p), N, v.I);
   v.K1 = Checked(v.F / v.I);
   v.K2 = Checked(v.F / v.P);
   return v;

@@ -10,6 +10,7 @@
 
 #include "design/numeric_text.h"
 #include "motion/waveform.h"
+#include "study/coil_sums_cache.h"
 
 namespace kelvor::cli {
 namespace {
@@ -484,9 +485,10 @@ std::string HelpText() {
   help +=
       "and --limit; the motion's inputs may be named, swept and varied only then. Fmin and Fmean cost a\n";
   help += "force-constant table: table_points calculations of the design, made once for every design with\n";
+  help += "the same magnet, coils, wire and stroke (a sweep of U, f, dz or a motion input reuses it), and\n";
   help +=
-      "the same magnet, coils and wire (a sweep of U, f, dz or a motion input reuses it); t10 ... z_phase\n";
-  help += "a run of the motion as well (a few milliseconds); Km, tau_e and T_steady neither.\n";
+      "whose force integrals designs of another wire share; t10 ... z_phase a run of the motion as well\n";
+  help += "(a few milliseconds); Km, tau_e and T_steady neither.\n";
 
   const std::string mostPoints = std::to_string(MaxSweepPoints);
   const std::string mostJobs = std::to_string(MaxJobs);
@@ -536,6 +538,18 @@ std::string HelpText() {
   help += "for FROM and TO of one sign, a whole power of ten being the value the text 1eK reads to. The\n";
   help += "first point is FROM and the last is TO exactly, and every point lies between them; each point's\n";
   help += "column holds the shortest text that reads back to it.\n";
+  help +=
+      "\nCheap grids: nearly all of a point's time is its force integral, which reads only the magnet's "
+      "and\n";
+  help +=
+      "the coils' inputs (D1 D2 h Br dz R1 R2 H s). A sweep or a search computes it once for each set of\n";
+  help += "their values (up to " + std::to_string(study::CoilSumsCache::MostEntries) +
+          " sets at a time, in any order of the axes) and shares it with every point\n";
+  help +=
+      "that has it, with the same results to the last bit, and with --exact their references likewise: D,\n";
+  help +=
+      "Lambda, f and U are cheap to sweep. On 2 cores, 200 x 200 points over R2 and D took 1.8 s, 40000\n";
+  help += "points over R2 alone about 3.6 minutes.\n";
   help +=
       "\nSearch: a global search of the ranges (DIRECT-L), then local refinements (COBYLA) from its best\n";
   help += "designs. A design that breaks a rule, faults or breaks a limit is infeasible. Prints the best\n";

@@ -60,8 +60,13 @@ std::string SweepHeader(std::span<const std::string_view> names) {
 
 std::string SweepRowText(std::span<const long double> point, const DesignOutcome& outcome,
                          Notation notation) {
-  std::string row;
-  for (long double value : point) row.append(row.empty() ? "" : ",").append(CsvCell(ShortestText(value)));
+  std::string cells;
+  for (long double value : point) cells.append(cells.empty() ? "" : ",").append(CsvCell(ShortestText(value)));
+  return SweepRowText(std::move(cells), outcome, notation);
+}
+
+std::string SweepRowText(std::string pointCells, const DesignOutcome& outcome, Notation notation) {
+  std::string row = std::move(pointCells);
   if (outcome.kind == DesignOutcome::Kind::Calculated) {
     AppendResultCells(row, outcome.results, notation);
     row.append(",ok");
@@ -69,6 +74,34 @@ std::string SweepRowText(std::span<const long double> point, const DesignOutcome
     row.append(FormResults.size(), ',').append(",").append(CsvCell(outcome.message));
   }
   return row + "\n";
+}
+
+PointCells::PointCells(std::span<const study::SweepAxis> axes, std::uint64_t rows) : axes_(axes.size()) {
+  std::uint64_t stride = 1;
+  for (std::size_t a = axes.size(); a-- > 0;) {
+    Axis& axis = axes_[a];
+    axis.stride = stride;
+    axis.count = axes[a].count;
+    if (axis.count <= MostMadeOnce && axis.count <= rows / 16) {
+      for (std::size_t j = 0; j < axis.count; ++j)
+        axis.cells.push_back(CsvCell(ShortestText(axes[a].Point(j))));
+    }
+    stride *= axis.count;  // a grid has at most MaxGridPoints points
+  }
+}
+
+std::string PointCells::Of(std::uint64_t index, std::span<const long double> point) const {
+  std::string cells;
+  for (std::size_t a = 0; a < axes_.size(); ++a) {
+    const Axis& axis = axes_[a];
+    cells.append(a == 0 ? "" : ",");
+    if (axis.cells.empty()) {
+      cells.append(CsvCell(ShortestText(point[a])));
+    } else {
+      cells.append(axis.cells[index / axis.stride % axis.count]);
+    }
+  }
+  return cells;
 }
 
 }  // namespace kelvor::cli

@@ -48,8 +48,9 @@ struct RowAndWarning {
 
 // A row of a sweep as CSV: the point, the results and the status, with --exact the references' cells, and
 // with figures theirs and the motion's status.
-std::string RowText(const study::SweepRow& row, Notation notation, bool exact, FigureList figures) {
-  std::string text = SweepRowText(row.point, row.outcome, notation);
+std::string RowText(const study::SweepRow& row, const PointCells& cells, Notation notation, bool exact,
+                    FigureList figures) {
+  std::string text = SweepRowText(cells.Of(row.index, row.point), row.outcome, notation);
   if (exact) text = BeforeLineEnd(std::move(text), ExactCells(row.outcome.results, row.reference, notation));
   if (!figures.empty())
     text = BeforeLineEnd(std::move(text), FigureCells(row.motion, figures, notation, true));
@@ -90,12 +91,13 @@ int Sweep(const Design& design, const CommandLine& commandLine, Notation notatio
   // Rows become text on the threads that computed them; they are written as soon as no further row is
   // ready, so that no finished row waits behind a slow one.
   output.StartProgress(count, "points", commandLine.quiet);
+  const PointCells cells(plan.axes, count);
   std::uint64_t mayBeOff = 0;
   std::vector<std::string> texts;
   study::RunSweep<RowAndWarning>(
       plan, ControlOf(commandLine, output),
       [&](study::SweepRow&& row) {
-        return RowAndWarning{RowText(row, notation, commandLine.exact, figures), row.warning.Any()};
+        return RowAndWarning{RowText(row, cells, notation, commandLine.exact, figures), row.warning.Any()};
       },
       [&](std::span<RowAndWarning> rows, std::uint64_t handedOn) {
         texts.clear();

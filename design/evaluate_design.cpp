@@ -4,7 +4,8 @@
 
 namespace kelvor {
 
-DesignOutcome EvaluateDesign(const DriveParameters& p, const std::function<void()>& beforeCalculation) {
+DesignOutcome EvaluateDesign(const DriveParameters& p, const std::function<void()>& beforeCalculation,
+                             const CoilSumsSource& sums) {
   DesignOutcome outcome;
   if (const auto brokenRule = ValidateParameters(p)) {
     outcome.kind = DesignOutcome::Kind::BrokenRule;
@@ -13,7 +14,7 @@ DesignOutcome EvaluateDesign(const DriveParameters& p, const std::function<void(
   }
   if (beforeCalculation) beforeCalculation();
   try {
-    outcome.results = CalculateDrive(p);
+    outcome.results = CalculateDrive(p, sums);
   } catch (const FloatingPointError& error) {
     outcome.kind = DesignOutcome::Kind::FloatingPointFault;
     outcome.fault = error.fault();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "calc/coil_force.h"
 #include "calc/drive_parameters.h"
 #include "calc/fault_check.h"
 
@@ -20,8 +21,10 @@ struct DesignOutcome {
 };
 
 // Checks the rules in their fixed order; when every one holds, calls `beforeCalculation` (the window shows
-// "Ждите ..." there) and calculates. A broken rule or a fault is an outcome, never an exception. Needs the
+// "Ждите ..." there) and calculates, with the force's sums from `sums` (CoilForceSums when empty; a study
+// may give sums it keeps). A broken rule or a fault is an outcome, never an exception. Needs the
 // calculation's floating-point mode on the calling thread (SetCalculationFloatingPointMode).
-DesignOutcome EvaluateDesign(const DriveParameters& p, const std::function<void()>& beforeCalculation = {});
+DesignOutcome EvaluateDesign(const DriveParameters& p, const std::function<void()>& beforeCalculation = {},
+                             const CoilSumsSource& sums = {});
 
 }  // namespace kelvor

@@ -22,14 +22,14 @@ std::vector<long double> TablePositions(long double stroke, int points) {
 }
 
 ForceConstant ForceConstantAt(const DriveParameters& design, long double z, ForceSource source,
-                              const std::atomic<bool>* stop) {
+                              const std::atomic<bool>* stop, const CoilSumsSource& sums) {
   DriveParameters p = design;
   p.dz = z;
   p.f = 0;
   p.U = 1;
   ForceConstant answer;
   if (source == ForceSource::Rules) {
-    const DesignOutcome outcome = EvaluateDesign(p);
+    const DesignOutcome outcome = EvaluateDesign(p, {}, sums);
     if (outcome.kind != DesignOutcome::Kind::Calculated) {
       answer.fault = std::string(outcome.message);
     } else {
@@ -60,14 +60,14 @@ ForceConstant ForceConstantAt(const DriveParameters& design, long double z, Forc
 }
 
 ForceConstants ForceConstantsAt(const DriveParameters& design, std::span<const long double> positions,
-                                ForceSource source, const std::atomic<bool>* stop,
+                                ForceSource source, const std::atomic<bool>* stop, const CoilSumsSource& sums,
                                 const ForEachPosition& forEach) {
   const std::size_t count = positions.size();
   std::vector<ForceConstant> points(count, ForceConstant{0, std::nullopt, true});  // none done yet
   std::atomic<std::size_t> firstFault{count};
   const std::function<void(std::size_t)> body = [&](std::size_t j) {
     if (j > firstFault.load() || (stop != nullptr && stop->load(std::memory_order_relaxed))) return;
-    points[j] = ForceConstantAt(design, positions[j], source, stop);
+    points[j] = ForceConstantAt(design, positions[j], source, stop, sums);
     if (!points[j].fault) return;
     for (std::size_t first = firstFault.load(); j < first && !firstFault.compare_exchange_weak(first, j);) {
     }
@@ -184,9 +184,9 @@ long double ForceTable::Mean() const {
 
 ForceTableOutcome MakeForceTable(const DriveParameters& design, long double stroke, int points,
                                  ForceSource source, const std::atomic<bool>* stop,
-                                 const ForEachPosition& forEach) {
+                                 const CoilSumsSource& sums, const ForEachPosition& forEach) {
   const std::vector<long double> z = TablePositions(stroke, points);
-  ForceConstants constants = ForceConstantsAt(design, z, source, stop, forEach);
+  ForceConstants constants = ForceConstantsAt(design, z, source, stop, sums, forEach);
   ForceTableOutcome outcome;
   outcome.kind = constants.kind;
   outcome.message = std::move(constants.message);

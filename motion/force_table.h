@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "calc/coil_force.h"
 #include "calc/drive_parameters.h"
 
 namespace kelvor::motion {
@@ -41,9 +42,11 @@ struct ForceConstant {
 // design with dz = z, f = 0 and U = 1 V (EvaluateDesign), the very number kelvor-calc prints for it.
 // Exact: the converged force at 1 A (reference::ExactCoilForce, within reference::DefaultWorkBudget), with
 // the rules' turns; `stop` ends it early. Neither depends on the design's dz, f or U. Needs the calculation's
-// floating-point mode on the calling thread.
+// floating-point mode on the calling thread. With the rules, the force's sums come from `sums` when given: a
+// study's store of them (study::CoilSumsCache's Source()) lets tables of one geometry, made for several
+// voltages, frequencies or wires, share each position's force integral, with the same k to the last bit.
 ForceConstant ForceConstantAt(const DriveParameters& design, long double z, ForceSource source,
-                              const std::atomic<bool>* stop = nullptr);
+                              const std::atomic<bool>* stop = nullptr, const CoilSumsSource& sums = {});
 
 // A table of force constants, or what stopped it.
 struct ForceConstants {
@@ -59,12 +62,13 @@ struct ForceConstants {
 using ForEachPosition =
     std::function<void(std::size_t count, const std::function<void(std::size_t j)>& body)>;
 
-// ForceConstantAt at each of `positions`, each once, by `forEach`. No position is begun once `stop` is set,
-// nor one after a position that failed. The outcome is the same however the positions are spread: the first
-// position in order that failed or was not done decides it (Failed with its fault, or Stopped).
+// ForceConstantAt at each of `positions` (with `sums`), each once, by `forEach`. No position is begun once
+// `stop` is set, nor one after a position that failed. The outcome is the same however the positions are
+// spread: the first position in order that failed or was not done decides it (Failed with its fault, or
+// Stopped).
 ForceConstants ForceConstantsAt(const DriveParameters& design, std::span<const long double> positions,
                                 ForceSource source, const std::atomic<bool>* stop = nullptr,
-                                const ForEachPosition& forEach = {});
+                                const CoilSumsSource& sums = {}, const ForEachPosition& forEach = {});
 
 // k(z) between -stroke and +stroke: the cubic B-spline through the table's values (Boost.Math's
 // cardinal_cubic_b_spline), twice continuously differentiable, its end slopes estimated from the table to
@@ -114,6 +118,6 @@ struct ForceTableOutcome {
 };
 ForceTableOutcome MakeForceTable(const DriveParameters& design, long double stroke, int points,
                                  ForceSource source, const std::atomic<bool>* stop = nullptr,
-                                 const ForEachPosition& forEach = {});
+                                 const CoilSumsSource& sums = {}, const ForEachPosition& forEach = {});
 
 }  // namespace kelvor::motion

@@ -8,11 +8,21 @@
 
 namespace kelvor::reference {
 
-DesignReference ExactOperatingPoint(const DriveParameters& p, long double N, long double R,
-                                    long double tolerance, const WorkLimit& limit) {
+GeometryReferences ExactGeometryReferences(const DriveParameters& p, long double tolerance,
+                                           const WorkLimit& limit) {
   WorkBudget work(limit.evaluations, limit.stop);
-  const InductanceReference self = ExactCoilInductance(p.R1, p.R2, p.H, N, tolerance, &work);
-  const InductanceReference mutual = ExactMutualInductance(p.R1, p.R2, p.H, p.s, N, tolerance, &work);
+  GeometryReferences geometry;
+  geometry.self = CoilInductanceIntegral(p.R1, p.R2, p.H, tolerance, &work);
+  geometry.mutual = MutualInductanceIntegral(p.R1, p.R2, p.H, p.s, tolerance, &work);
+  geometry.force = WindingForceIntegral(p, tolerance, &work);
+  geometry.stopped = work.Stopped();
+  return geometry;
+}
+
+DesignReference ExactOperatingPointOf(const DriveParameters& p, long double N, long double R,
+                                      const GeometryReferences& geometry) {
+  const InductanceReference self = CoilInductanceOf(geometry.self, p.R1, p.R2, p.H, N);
+  const InductanceReference mutual = MutualInductanceOf(geometry.mutual, p.R1, p.R2, p.H, N);
   DesignReference reference;
   reference.selfInductance = self.value;
   reference.mutualInductance = mutual.value;
@@ -21,13 +31,18 @@ DesignReference ExactOperatingPoint(const DriveParameters& p, long double N, lon
   const long double X = 2 * Pi * p.f * v.L;
   v.I = p.U / std::sqrt(R * R + X * X);
   v.P = v.I * v.I * R;
-  const ForceReference force = ExactCoilForce(p, N, v.I, tolerance, &work);
+  const ForceReference force = ForceOfIntegral(geometry.force, p, N, v.I);
   v.F = force.F;
   v.K1 = v.F / v.I;
   v.K2 = v.F / v.P;
   reference.converged = self.converged && mutual.converged && force.converged;
-  reference.stopped = work.Stopped();
+  reference.stopped = geometry.stopped;
   return reference;
+}
+
+DesignReference ExactOperatingPoint(const DriveParameters& p, long double N, long double R,
+                                    long double tolerance, const WorkLimit& limit) {
+  return ExactOperatingPointOf(p, N, R, ExactGeometryReferences(p, tolerance, limit));
 }
 
 long double RelativeDifference(long double rules, long double exact) {

@@ -8,6 +8,7 @@
 #include "calc/drive_parameters.h"
 #include "calc/operating_point.h"
 #include "reference/exact_force.h"
+#include "reference/exact_inductance.h"
 
 namespace kelvor::reference {
 
@@ -40,6 +41,26 @@ struct WorkLimit {
 // end unconverged.
 DesignReference ExactOperatingPoint(const DriveParameters& p, long double N, long double R,
                                     long double tolerance = ReferenceTolerance, const WorkLimit& limit = {});
+
+// The parts of a design's references that read its geometry alone (the magnet's D1, D2, h, Br and dz, the
+// coils' R1, R2, H and s): the integrals behind one coil's inductance and the two coils' mutual inductance,
+// and the force's integral, computed in that order within one work limit. The turns, the resistance and the
+// supply only scale them, so designs of one geometry share them; and as they take the same work from the
+// same budget, so do designs that differ only there and are each given the same limit.
+struct GeometryReferences {
+  InductanceReference self;    // CoilInductanceIntegral
+  InductanceReference mutual;  // MutualInductanceIntegral
+  ForceIntegral force;         // WindingForceIntegral
+  bool stopped = false;        // the stop flag ended the work
+};
+GeometryReferences ExactGeometryReferences(const DriveParameters& p,
+                                           long double tolerance = ReferenceTolerance,
+                                           const WorkLimit& limit = {});
+
+// The operating point from the geometry's references: ExactOperatingPoint(p, N, R, tolerance, limit) is
+// ExactOperatingPointOf(p, N, R, ExactGeometryReferences(p, tolerance, limit)), bit for bit.
+DesignReference ExactOperatingPointOf(const DriveParameters& p, long double N, long double R,
+                                      const GeometryReferences& geometry);
 
 // The relative difference (rules - exact) / exact; 0 when both are 0, NaN when only the exact value is.
 long double RelativeDifference(long double rules, long double exact);

@@ -55,10 +55,10 @@ long double NearestWindingDistance(const DriveParameters& p) {
 
 }  // namespace
 
-ForceReference ExactCoilForce(const DriveParameters& p, long double turns, long double current,
-                              long double tolerance, WorkBudget* work, FieldForm form) {
-  const long double factor = 2 * Pi * turns * current / ((p.R2 - p.R1) * p.H);
-  ForceReference result;
+ForceIntegral WindingForceIntegral(const DriveParameters& p, long double tolerance, WorkBudget* work,
+                                   FieldForm form) {
+  ForceReference tally;
+  ForceIntegral integral;
   const long double nearest = NearestWindingDistance(p);
   const MagnetMultipoles multipoles(p, p.Br, FarHighestOrder);
   const bool far = form == FieldForm::Chosen ? multipoles.Radius() <= FarRatio * nearest
@@ -66,22 +66,40 @@ ForceReference ExactCoilForce(const DriveParameters& p, long double turns, long 
   if (far) {
     // Each point of the windings (of area (R2^2 - R1^2) H / 2 weighted by r) lies at least `nearest` away.
     const QuadratureResult sum =
-        WindingIntegral(p, tolerance, {work, 1}, result,
+        WindingIntegral(p, tolerance, {work, 1}, tally,
                         [&](long double r, long double z) { return multipoles.RadialField(r, z); });
     const long double truncation = (p.R2 * p.R2 - p.R1 * p.R1) * p.H * multipoles.TruncationBound(nearest);
-    result.F = factor * sum.value;
-    result.error = std::fabs(factor) * (sum.error + truncation);
-    result.converged = result.converged && truncation <= tolerance / 10 * sum.absolute;
-    return result;
+    integral.value = sum.value;
+    integral.error = sum.error + truncation;
+    integral.converged = tally.converged && truncation <= tolerance / 10 * sum.absolute;
+  } else {
+    // A field evaluation sums two or four end loops, each a pair of complete elliptic integrals, which costs
+    // about three angular samples of the inductances: that many units of work.
+    const QuadratureResult sum =
+        WindingIntegral(p, tolerance, {work, p.D1 > 0 ? 12u : 6u}, tally,
+                        [&](long double r, long double z) { return ExactRadialField(p, r, z, p.Br); });
+    integral.value = sum.value;
+    integral.error = sum.error;
+    integral.converged = tally.converged;
   }
-  // A field evaluation sums two or four end loops, each a pair of complete elliptic integrals, which costs
-  // about three angular samples of the inductances: that many units of work.
-  const QuadratureResult sum =
-      WindingIntegral(p, tolerance, {work, p.D1 > 0 ? 12u : 6u}, result,
-                      [&](long double r, long double z) { return ExactRadialField(p, r, z, p.Br); });
-  result.F = factor * sum.value;
-  result.error = std::fabs(factor) * sum.error;
+  integral.evaluations = tally.evaluations;
+  return integral;
+}
+
+ForceReference ForceOfIntegral(const ForceIntegral& integral, const DriveParameters& p, long double turns,
+                               long double current) {
+  const long double factor = 2 * Pi * turns * current / ((p.R2 - p.R1) * p.H);
+  ForceReference result;
+  result.F = factor * integral.value;
+  result.error = std::fabs(factor) * integral.error;
+  result.evaluations = integral.evaluations;
+  result.converged = integral.converged;
   return result;
+}
+
+ForceReference ExactCoilForce(const DriveParameters& p, long double turns, long double current,
+                              long double tolerance, WorkBudget* work, FieldForm form) {
+  return ForceOfIntegral(WindingForceIntegral(p, tolerance, work, form), p, turns, current);
 }
 
 }  // namespace kelvor::reference

@@ -36,4 +36,18 @@ ForceReference ExactCoilForce(const DriveParameters& p, long double turns, long 
                               long double tolerance = ReferenceTolerance, WorkBudget* work = nullptr,
                               FieldForm form = FieldForm::Chosen);
 
+// The same in its parts: the integral S1 + S2, which reads the magnet's and the coils' geometry alone, and
+// the force 2 pi (turns current / ((R2 - R1) H)) (S1 + S2) of given turns and current. ExactCoilForce is
+// ForceOfIntegral(WindingForceIntegral(...), ...), bit for bit.
+struct ForceIntegral {
+  long double value = 0;
+  long double error = 0;      // the quadrature's estimate, with the multipoles' truncation bound when used
+  long long evaluations = 0;  // field evaluations
+  bool converged = false;
+};
+ForceIntegral WindingForceIntegral(const DriveParameters& p, long double tolerance = ReferenceTolerance,
+                                   WorkBudget* work = nullptr, FieldForm form = FieldForm::Chosen);
+ForceReference ForceOfIntegral(const ForceIntegral& integral, const DriveParameters& p, long double turns,
+                               long double current);
+
 }  // namespace kelvor::reference

@@ -138,36 +138,54 @@ void Scale(InductanceReference& reference, long double factor) {
 
 }  // namespace
 
-InductanceReference ExactCoilInductance(long double R1, long double R2, long double height, long double turns,
-                                        long double tolerance, WorkBudget* work) {
+InductanceReference CoilInductanceIntegral(long double R1, long double R2, long double height,
+                                           long double tolerance, WorkBudget* work) {
   // Windings z1, z2 in [0, height]: G(height) - 2 G(0) + G(-height) = 2 G(height) - 2 G(0), G being even.
   // With the angular integrals that is 2 (T(height) + pi height r</r>) + 2 C(r1, r2), halved by the 1/2 of
   // the loops' mutual inductance.
   const HeightTerm terms[] = {{1, height}};
-  InductanceReference result = SquareIntegral(
-      R1, R2, tolerance, work, [&](long double r1, long double r2, InductanceReference& tally) {
-        const long double ratio = r1 < r2 ? r1 / r2 : r2 / r1;
-        const long double angular = AngularIntegral(r1, r2, terms, tally, work) + Pi * height * ratio +
-                                    CosineWeightedDistance(r1, r2);
-        return r1 * r2 * angular;
-      });
+  return SquareIntegral(R1, R2, tolerance, work,
+                        [&](long double r1, long double r2, InductanceReference& tally) {
+                          const long double ratio = r1 < r2 ? r1 / r2 : r2 / r1;
+                          const long double angular = AngularIntegral(r1, r2, terms, tally, work) +
+                                                      Pi * height * ratio + CosineWeightedDistance(r1, r2);
+                          return r1 * r2 * angular;
+                        });
+}
+
+InductanceReference CoilInductanceOf(InductanceReference integral, long double R1, long double R2,
+                                     long double height, long double turns) {
   const long double density = turns / ((R2 - R1) * height);
-  Scale(result, Mu0 * density * density);
-  return result;
+  Scale(integral, Mu0 * density * density);
+  return integral;
+}
+
+InductanceReference ExactCoilInductance(long double R1, long double R2, long double height, long double turns,
+                                        long double tolerance, WorkBudget* work) {
+  return CoilInductanceOf(CoilInductanceIntegral(R1, R2, height, tolerance, work), R1, R2, height, turns);
+}
+
+InductanceReference MutualInductanceIntegral(long double R1, long double R2, long double H, long double gap,
+                                             long double tolerance, WorkBudget* work) {
+  // Windings z1 in [0, H], z2 in [H + gap, 2H + gap]: G(2H + gap) - 2 G(H + gap) + G(gap). The logarithmic
+  // parts cancel, (2H + gap) - 2 (H + gap) + gap being 0: the windings do not touch.
+  const HeightTerm terms[] = {{1, 2 * H + gap}, {-2, H + gap}, {1, gap}};
+  return SquareIntegral(R1, R2, tolerance, work,
+                        [&](long double r1, long double r2, InductanceReference& tally) {
+                          return r1 * r2 * AngularIntegral(r1, r2, terms, tally, work);
+                        });
+}
+
+InductanceReference MutualInductanceOf(InductanceReference integral, long double R1, long double R2,
+                                       long double H, long double turns) {
+  const long double density = turns / ((R2 - R1) * H);
+  Scale(integral, Mu0 / 2 * density * density);
+  return integral;
 }
 
 InductanceReference ExactMutualInductance(long double R1, long double R2, long double H, long double gap,
                                           long double turns, long double tolerance, WorkBudget* work) {
-  // Windings z1 in [0, H], z2 in [H + gap, 2H + gap]: G(2H + gap) - 2 G(H + gap) + G(gap). The logarithmic
-  // parts cancel, (2H + gap) - 2 (H + gap) + gap being 0: the windings do not touch.
-  const HeightTerm terms[] = {{1, 2 * H + gap}, {-2, H + gap}, {1, gap}};
-  InductanceReference result = SquareIntegral(
-      R1, R2, tolerance, work, [&](long double r1, long double r2, InductanceReference& tally) {
-        return r1 * r2 * AngularIntegral(r1, r2, terms, tally, work);
-      });
-  const long double density = turns / ((R2 - R1) * H);
-  Scale(result, Mu0 / 2 * density * density);
-  return result;
+  return MutualInductanceOf(MutualInductanceIntegral(R1, R2, H, gap, tolerance, work), R1, R2, H, turns);
 }
 
 }  // namespace kelvor::reference

@@ -39,4 +39,19 @@ InductanceReference ExactMutualInductance(long double R1, long double R2, long d
                                           long double turns, long double tolerance = ReferenceTolerance,
                                           WorkBudget* work = nullptr);
 
+// The two in their parts: the integrals, which read the windings' geometry alone, and the inductances the
+// turns make of them (scaled by the square of the turn density turns / ((R2 - R1) height)).
+// ExactCoilInductance is CoilInductanceOf(CoilInductanceIntegral(...), ...), and likewise the mutual
+// inductance, bit for bit.
+InductanceReference CoilInductanceIntegral(long double R1, long double R2, long double height,
+                                           long double tolerance = ReferenceTolerance,
+                                           WorkBudget* work = nullptr);
+InductanceReference CoilInductanceOf(InductanceReference integral, long double R1, long double R2,
+                                     long double height, long double turns);
+InductanceReference MutualInductanceIntegral(long double R1, long double R2, long double H, long double gap,
+                                             long double tolerance = ReferenceTolerance,
+                                             WorkBudget* work = nullptr);
+InductanceReference MutualInductanceOf(InductanceReference integral, long double R1, long double R2,
+                                       long double H, long double turns);
+
 }  // namespace kelvor::reference

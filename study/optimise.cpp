@@ -65,8 +65,9 @@ struct Evaluated {
   const motion::MotionFigures* Figures() const { return motion ? &motion->figures : nullptr; }
 };
 
-Evaluated EvaluateTrial(const Problem& problem, const TrialDesign& design, const RunControl& control) {
-  Evaluated evaluated{Evaluate(problem.evaluate, design.parameters), std::nullopt};
+Evaluated EvaluateTrial(const Problem& problem, const Evaluator& evaluate, const TrialDesign& design,
+                        const RunControl& control) {
+  Evaluated evaluated{Evaluate(evaluate, design.parameters), std::nullopt};
   if (problem.motion && evaluated.outcome.kind == DesignOutcome::Kind::Calculated) {
     evaluated.motion = FiguresOf(*problem.motion, design.parameters, evaluated.outcome, design.motionInputs,
                                  control.stop, JobsOf(control));
@@ -141,12 +142,26 @@ bool ResultLimit::HoldsFor(const DriveResults& results, const motion::MotionFigu
 
 OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
                         const std::function<void(std::uint64_t)>& onEvaluation) {
+  // The search's designs share a geometry when no varied input is one of the sums' inputs.
+  const bool variesGeometry = std::ranges::any_of(problem.varied, [](const VariedInput& input) {
+    return std::ranges::find(CoilSumsInputs, input.field) != CoilSumsInputs.end();
+  });
+  std::optional<CoilSumsCache> own;
+  if (problem.reuse && !problem.evaluate && problem.sums == nullptr) {
+    own.emplace(variesGeometry ? static_cast<std::size_t>(MostEvaluations(problem.varied.size())) : 1);
+  }
+  CoilSumsCache* const sums = !problem.reuse || problem.evaluate ? nullptr : own ? &*own : problem.sums;
+  const Evaluator evaluate =
+      sums != nullptr
+          ? Evaluator([sums](const DriveParameters& p) { return EvaluateDesign(p, {}, sums->Source()); })
+          : problem.evaluate;
+
   const bool maximize = problem.goal == Goal::Maximize;
   std::atomic<std::uint64_t> mayBeOff = 0;
   const TrialFunction trial = [&](std::span<const double> shares) {
     Trial t;
     const TrialDesign design = DesignAt(problem, shares);
-    const Evaluated evaluated = EvaluateTrial(problem, design, control);
+    const Evaluated evaluated = EvaluateTrial(problem, evaluate, design, control);
     if (evaluated.outcome.kind == DesignOutcome::Kind::Calculated &&
         RulesMayBeOff(design.parameters, evaluated.outcome.results).Any()) {
       mayBeOff.fetch_add(1, std::memory_order_relaxed);
@@ -178,7 +193,7 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
   const TrialDesign best = DesignAt(problem, search.best);
   answer.parameters = best.parameters;
   answer.motionInputs = best.motionInputs;
-  Evaluated evaluated = EvaluateTrial(problem, best, control);
+  Evaluated evaluated = EvaluateTrial(problem, evaluate, best, control);
   ++answer.evaluations;
   answer.found = evaluated.Usable();
   answer.results = evaluated.outcome.results;

@@ -15,6 +15,7 @@
 #include "design/rules_accuracy.h"
 #include "motion/motion_figures.h"
 #include "motion/motion_inputs.h"
+#include "study/coil_sums_cache.h"
 #include "study/control.h"
 #include "study/design_figures.h"
 #include "study/evaluator.h"
@@ -56,6 +57,11 @@ struct Problem {
   long double DriveResults::*objective = &DriveResults::F;
   std::vector<ResultLimit> limits;
   Evaluator evaluate;  // empty: EvaluateDesign
+  // With EvaluateDesign: each geometry's force sums computed once in a search and shared by its trials (the
+  // same answer, bit for bit; where no varied input is the magnet's or the coils' geometry, one force
+  // integral in all). false: every trial afresh.
+  bool reuse = true;
+  CoilSumsCache* sums = nullptr;  // with `reuse`: the cache to share, a caller's; null: the search makes one
   // The objective when it is a figure of the motion (not null), and the motion's plan, which every problem
   // with a figure among its objective and limits needs, of their need or more. A design whose motion is
   // rejected or fails, or whose objective has no value, is infeasible.

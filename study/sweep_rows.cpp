@@ -1,20 +1,62 @@
 #include "study/sweep_rows.h"
 
+#include <algorithm>
+
 #include "study/exact_results.h"
 
 namespace kelvor::study {
 
+namespace {
+
+// The entries a cache needs to compute each of the plan's geometries once: none when it is not used.
+std::size_t EntriesFor(const SweepPlan& plan, bool used) {
+  return used ? static_cast<std::size_t>(GeometriesAmong(plan.axes, plan.points)) : 0;
+}
+
+// The runs of points PrepareAfter looks ahead.
+constexpr std::uint64_t RunsAhead = 8;
+
+}  // namespace
+
+SharedWork::SharedWork(const SweepPlan& plan)
+    : sums(EntriesFor(plan, !plan.evaluate)), references(EntriesFor(plan, plan.exact)) {
+  std::uint64_t after = 1;
+  for (std::size_t a = plan.axes.size(); a-- > 0;) {
+    if (std::ranges::find(CoilSumsInputs, plan.axes[a].field) != CoilSumsInputs.end()) {
+      geometryRun = after;
+      break;
+    }
+    after *= plan.axes[a].count;
+  }
+}
+
+void SharedWork::PrepareAfter(const SweepPlan& plan, std::uint64_t index) {
+  if (geometryRun == 0) return;
+  for (std::uint64_t run = 1; run <= RunsAhead; ++run) {
+    const std::uint64_t next = (index / geometryRun + run) * geometryRun;
+    if (next >= plan.points.end) return;
+    const DriveParameters p = AtPoint(plan.base, plan.axes, GridPoint(plan.axes, next));
+    if (!ValidateParameters(p) && sums.Prepare(p)) return;
+  }
+}
+
 std::optional<SweepRow> ComputeRow(const SweepPlan& plan, std::uint64_t index, const StopToken& stop,
-                                   unsigned tableJobs) {
+                                   SharedWork* shared, unsigned tableJobs) {
   SweepRow row;
   row.index = index;
   row.point = GridPoint(plan.axes, index);
   const DriveParameters p = AtPoint(plan.base, plan.axes, row.point);
-  row.outcome = Evaluate(plan.evaluate, p);
+  if (plan.evaluate || shared == nullptr) {
+    row.outcome = Evaluate(plan.evaluate, p);
+  } else {
+    row.outcome = EvaluateDesign(p, {}, [&](const DriveParameters& design) {
+      return shared->sums.Sums(design, [&] { shared->PrepareAfter(plan, index); });
+    });
+  }
   if (row.outcome.kind == DesignOutcome::Kind::Calculated)
     row.warning = RulesMayBeOff(p, row.outcome.results);
   if (plan.exact) {
-    row.reference = ExactReference(p, row.outcome, stop);
+    row.reference = ExactReference(p, row.outcome, stop, shared != nullptr ? &shared->references : nullptr);
     if (row.reference && row.reference->stopped) return std::nullopt;
   }
   if (plan.motion && row.outcome.kind == DesignOutcome::Kind::Calculated) {

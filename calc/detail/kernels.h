@@ -154,10 +154,10 @@ long double CoilSum(const RadialFieldKernel<Check>& field, const Columns<Check>&
   return sum;
 }
 
-// F = (((2 PiApprox) turns) current / ((R2 - R1) H)) (S1 + S2), every step in the order written. R2 - R1 and
-// s 0.5 are made once, at their first place; making them again could not fault.
+// S1 and S2, every step in the order written. R2 - R1 and s 0.5 are made once, at their first place; making
+// them again could not fault.
 template <class Check>
-long double ForceOf(const DriveParameters& p, long double turns, long double current) {
+CoilSums SumsOf(const DriveParameters& p) {
   const RadialFieldKernel<Check> field(p, p.Br);
   const long double depth = Check::Step(p.R2 - p.R1);
   const long double cellWidth = Check::Step(depth * ForceGridFraction);
@@ -167,9 +167,19 @@ long double ForceOf(const DriveParameters& p, long double turns, long double cur
   const long double half = Check::Step(p.s * 0.5L);
   const long double first = CoilSum(field, columns, Check::Step(half - p.dz), p.H, cellWidth, cellHeight);
   const long double second = CoilSum(field, columns, Check::Step(half + p.dz), p.H, cellWidth, cellHeight);
+  return {first, second};
+}
+
+// F = (((2 PiApprox) turns) current / ((R2 - R1) H)) (S1 + S2), every step in the order written, from the
+// sums of `p`. R2 - R1 is made again here: the sums made it without a fault, and the same operation on the
+// same operands raises the same flags.
+template <class Check>
+long double ForceOfSums(const DriveParameters& p, const CoilSums& sums, long double turns,
+                        long double current) {
+  const long double depth = Check::Step(p.R2 - p.R1);
   const long double twoPiTurnsCurrent = Check::Step(Check::Step(TwoPiApprox * turns) * current);
   const long double factor = Check::Step(twoPiTurnsCurrent / Check::Step(depth * p.H));
-  return Check::Step(factor * Check::Step(first + second));
+  return Check::Step(factor * Check::Step(sums.first + sums.second));
 }
 
 }  // namespace kelvor::detail

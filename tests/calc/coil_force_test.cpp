@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
+#include "calc/fault_check.h"
 #include "design/default_design.h"
+#include "design/form_texts.h"
 #include "tests/support/extended_compare.h"
 #include "tests/support/fault_message.h"
 
@@ -109,23 +114,48 @@ TEST(CoilForce, EndsWithTheFirstFloatingPointFault) {
   farColumns.R1 = -0x1p8190L;
   farColumns.R2 = 99 * 0x1p8190L;
 
+  // `sums`: what the sums alone end with. A fault there is the force's first, and a store of sums keeps it.
   const struct {
     const char* what;
     const DriveParameters& p;
     long double turns, current;
     const char* message;
+    const char* sums;
   } rows[] = {
-      {"coil height 0", flatCoils, 1, 1, "Floating point division by zero"},
-      {"coil radii near 1e2466 (overflow only)", hugeCoils, 1, 1, "Floating point overflow"},
-      {"coil radii and magnet near 1e2466", hugeCoilsAndMagnet, 1, 1, "Floating point overflow"},
-      {"a point on a sheet's end", point, 1e4000L, 1e4000L, "Floating point division by zero"},
-      {"the first cell on a sheet's end, far columns after it", farColumns, 1, 1,
+      {"coil height 0", flatCoils, 1, 1, "Floating point division by zero", "no fault"},
+      {"coil radii near 1e2466 (overflow only)", hugeCoils, 1, 1, "Floating point overflow",
+       "Floating point overflow"},
+      {"coil radii and magnet near 1e2466", hugeCoilsAndMagnet, 1, 1, "Floating point overflow",
+       "Floating point overflow"},
+      {"a point on a sheet's end", point, 1e4000L, 1e4000L, "Floating point division by zero",
        "Floating point division by zero"},
+      {"the first cell on a sheet's end, far columns after it", farColumns, 1, 1,
+       "Floating point division by zero", "Floating point division by zero"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(test::FaultMessageOf([&] { (void)CoilForce(row.p, row.turns, row.current); }), row.message)
         << row.what;
+    EXPECT_EQ(test::FaultMessageOf([&] { (void)CoilForceSums(row.p); }), row.sums) << row.what;
   }
+}
+
+// The sums read the inputs CoilSumsInputs names and no other: whatever the wire, the packing and the supply
+// are (NaN included), a design's sums keep their bits and raise no fault, so that designs which differ only
+// there can share them. And the force from them is CoilForce's.
+TEST(CoilForceSums, ReadOnlyTheMagnetAndTheCoilsGeometry) {
+  SetCalculationFloatingPointMode();
+  const DriveParameters p = Design(0.004L, 0.0003L);
+  const CoilSums sums = CoilForceSums(p);
+  for (const FormInput& input : FormInputs) {
+    if (std::ranges::find(CoilSumsInputs, input.field) != CoilSumsInputs.end()) continue;
+    DriveParameters other = p;
+    other.*input.field = std::numeric_limits<long double>::quiet_NaN();
+    const CoilSums otherSums = CoilForceSums(other);
+    EXPECT_FALSE(FaultRaised(otherSums.second)) << input.name;
+    EXPECT_TRUE(SameBits(otherSums.first, sums.first)) << input.name;
+    EXPECT_TRUE(SameBits(otherSums.second, sums.second)) << input.name;
+  }
+  EXPECT_TRUE(SameBits(ForceFromSums(p, sums, 300, 0.5L), CoilForce(p, 300, 0.5L)));
 }
 
 }  // namespace

@@ -16,8 +16,11 @@
 
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
+#include "cli/options.h"
+#include "cli/report.h"
 #include "design/default_design.h"
 #include "motion/motion_figures.h"
+#include "study/sweep_rows.h"
 #include "tests/support/extended_compare.h"
 #include "tests/support/program_run.h"
 
@@ -291,6 +294,58 @@ TEST(KelvorCalc, GridsListsAndLogSpacingGiveTheExpectedPoints) {
     ASSERT_EQ(rows.size(), range.firstCells.size() + 1) << run.out;
     for (std::size_t i = 0; i < range.firstCells.size(); ++i) {
       EXPECT_EQ(Cells(rows[i + 1]).front(), range.firstCells[i]) << range.sweep;
+    }
+  }
+}
+
+// Grids whose points share their geometry (the magnet's and the coils' inputs) in every axis order, with
+// lists and equal ratios, faults in the winding figures and in the force's sums, whole or as a shard, on 1, 2
+// and 8 threads: kelvor-calc writes, byte for byte, the rows of every point computed afresh in this process
+// (and its cells made for each point).
+TEST(KelvorCalc, GridsWriteTheRowsOfEveryPointComputedAfresh) {
+  SetCalculationFloatingPointMode();
+  const std::vector<std::string> grids[] = {
+      {"--sweep", "R2=0.008,0.01,0.004", "--sweep", "D=2e-5:1e-3:3:log", "--sweep", "U=1,24"},
+      {"--sweep", "U=1,24", "--sweep", "D=0,2e-5,1e-4", "--sweep", "dz=0,1e2470,-0.001"},
+      {"--sweep", "D=1e-4:2e-4:2", "--sweep", "R2=0.008:0.012:3", "--sweep", "f=50:5000:3:log"},
+      // Enough points for the cells of the two-value axes to be made once for the run.
+      {"--sweep", "U=1:24:40", "--sweep", "dz=0,0.001", "--sweep", "D=1e-4,2e-4"},
+  };
+  const std::vector<std::string> shards[] = {{}, {"--shard", "1/3"}, {"--shard", "2/3"}};
+  for (const std::vector<std::string>& grid : grids) {
+    for (const std::vector<std::string>& shard : shards) {
+      std::vector<std::string> arguments = grid;
+      arguments.insert(arguments.end(), shard.begin(), shard.end());
+      arguments.push_back("--full");
+      std::vector<std::string_view> views(arguments.begin(), arguments.end());
+      const cli::CommandLine commandLine = cli::ParseCommandLine(views);
+      const cli::Design design = cli::ReadDesign(commandLine);
+      study::SweepPlan plan;
+      plan.base = design.parameters;
+      plan.axes = design.sweep;
+      const std::uint64_t total = study::GridSize(plan.axes);
+      plan.points = commandLine.shard
+                        ? study::ShardRange(total, commandLine.shard->part, commandLine.shard->parts)
+                        : study::PointRange{0, total};
+      plan.reuse = false;
+      std::string expected;
+      if (!commandLine.shard || commandLine.shard->part == 1) {
+        std::vector<std::string_view> names;
+        for (const study::SweepAxis& axis : plan.axes) names.push_back(axis.name);
+        expected = cli::SweepHeader(names);
+      }
+      study::RunSweep(plan, {2, {}}, [&](std::span<study::SweepRow> rows, std::uint64_t) {
+        for (const study::SweepRow& row : rows)
+          expected += cli::SweepRowText(row.point, row.outcome, cli::Notation::Full);
+      });
+      for (const char* jobs : {"1", "2", "8"}) {
+        std::vector<std::string> run = arguments;
+        run.insert(run.end(), {"--jobs", jobs});
+        const test::ProgramRun shared = KelvorCalc(run);
+        EXPECT_EQ(shared.status, 0) << shared.err;
+        EXPECT_EQ(shared.out, expected)
+            << grid[1] << " " << (shard.empty() ? "" : shard[1]) << " --jobs " << jobs;
+      }
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "calc/fault_check.h"
 #include "design/default_design.h"
 #include "design/numeric_text.h"
+#include "study/sweep.h"
 #include "tests/support/extended_compare.h"
 
 namespace kelvor::cli {
@@ -42,6 +43,28 @@ TEST(CsvCell, QuotesOnlyWhatNeedsIt) {
       {"", ""},
   };
   for (const auto& [text, cell] : rows) EXPECT_EQ(CsvCell(text), cell) << text;
+}
+
+// An axis's cells made once for a run are the cells made for each point: every point of a grid of lists,
+// equal steps and equal ratios (the first axis slowest), whether its axes are made once (a run of many
+// points) or for each point (a run of few).
+TEST(PointCells, MadeOnceOrForEachPointTheyAreThePointsShortestTexts) {
+  const std::vector<study::SweepAxis> axes = {
+      {&DriveParameters::U, "U", study::Spacing::List, 0, 0, 3, {24, Read("-0.5"), Read("1e2470")}},
+      {&DriveParameters::D, "D", study::Spacing::Log, Read("2e-5"), Read("1e-3"), 4, {}},
+      {&DriveParameters::dz, "dz", study::Spacing::Linear, Read("-0.003"), Read("0.003"), 7, {}},
+  };
+  const std::uint64_t total = study::GridSize(axes);
+  for (const std::uint64_t rows : {total * 16, total, std::uint64_t{1}}) {
+    const PointCells cells(axes, rows);
+    for (std::uint64_t index = 0; index < total; ++index) {
+      const std::vector<long double> point = study::GridPoint(axes, index);
+      std::string expected;
+      for (long double value : point)
+        expected.append(expected.empty() ? "" : ",").append(ShortestText(value));
+      ASSERT_EQ(cells.Of(index, point), expected) << "point " << index << " of a run of " << rows;
+    }
+  }
 }
 
 TEST(Reports, SweepRowsHaveEightCellsEmptyWhenAPointStopped) {

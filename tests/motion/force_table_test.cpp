@@ -60,6 +60,18 @@ TEST(ForceConstants, AreTheRulesForcePerAmpereWithTheMagnetAtEachPosition) {
   elsewhere.f = 50;
   elsewhere.U = 12;
   EXPECT_TRUE(test::SameBits(ForceConstantAt(elsewhere, z[2], ForceSource::Rules).k, table.k[2]));
+
+  // With the force's sums from a source (a study's store of them), the table asks it once a position and
+  // keeps every bit.
+  std::vector<long double> asked;
+  const ForceConstants sourced =
+      ForceConstantsAt(design, z, ForceSource::Rules, nullptr, [&](const DriveParameters& p) {
+        asked.push_back(p.dz);
+        return CoilForceSums(p);
+      });
+  ASSERT_EQ(sourced.kind, ForceConstants::Kind::Complete) << sourced.message;
+  EXPECT_EQ(asked, z);
+  for (std::size_t j = 0; j < z.size(); ++j) EXPECT_TRUE(test::SameBits(sourced.k[j], table.k[j]));
 }
 
 TEST(ForceConstants, NameTheFirstPositionThatFailsAndStopWhenAsked) {
@@ -90,7 +102,8 @@ TEST(ForceConstants, AFailureIsTheFirstPositionsInOrderWhateverOrderTheyAreDoneI
       body(j);
     }
   };
-  const ForceTableOutcome table = MakeForceTable(faulting, 0.002L, 5, ForceSource::Rules, nullptr, backwards);
+  const ForceTableOutcome table =
+      MakeForceTable(faulting, 0.002L, 5, ForceSource::Rules, nullptr, {}, backwards);
   EXPECT_EQ(table.kind, ForceConstants::Kind::Failed);
   EXPECT_EQ(table.message, "k at z = -0.002 m: Floating point division by zero");
   EXPECT_EQ(done, (std::vector<std::size_t>{4, 3, 2, 1, 0}));

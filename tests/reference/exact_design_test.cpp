@@ -32,6 +32,28 @@ TEST(ExactOperatingPoint, TheDefaultDesignConvergesWellWithinTheBudget) {
       ExactOperatingPoint(p, rules.N, rules.R, ReferenceTolerance, {DefaultWorkBudget / 5}).converged);
 }
 
+// The geometry's references read the magnet's and the coils' inputs alone: whatever the wire, the packing and
+// the supply (NaN included), they keep their bits, so that designs which differ only there can share them;
+// and with any budget, one that runs out included, the same geometry and limit give the same bits.
+TEST(ExactGeometryReferences, ReadOnlyTheMagnetAndTheCoilsGeometry) {
+  const DriveParameters p = DefaultDesign();
+  for (const WorkLimit limit : {WorkLimit{}, WorkLimit{100000}}) {
+    const GeometryReferences geometry = ExactGeometryReferences(p, ReferenceTolerance, limit);
+    EXPECT_EQ(geometry.force.converged, limit.evaluations == DefaultWorkBudget);
+    for (long double DriveParameters::*input :
+         {&DriveParameters::D, &DriveParameters::Lambda, &DriveParameters::f, &DriveParameters::U}) {
+      DriveParameters other = p;
+      other.*input = std::numeric_limits<long double>::quiet_NaN();
+      const GeometryReferences shared = ExactGeometryReferences(other, ReferenceTolerance, limit);
+      EXPECT_TRUE(SameBits(shared.self.value, geometry.self.value));
+      EXPECT_TRUE(SameBits(shared.mutual.value, geometry.mutual.value));
+      EXPECT_TRUE(SameBits(shared.force.value, geometry.force.value));
+      EXPECT_TRUE(SameBits(shared.force.error, geometry.force.error));
+      EXPECT_EQ(shared.force.converged, geometry.force.converged);
+    }
+  }
+}
+
 TEST(ExactOperatingPoint, EndsUnconvergedPastItsLimits) {
   const DriveParameters p = DefaultDesign();
   const DriveResults rules = CalculateDrive(p);

@@ -87,11 +87,11 @@ TEST(ForceTables, MakeEachTableOnceForEveryDesignThatSharesIt) {
   for (const auto& table : got) EXPECT_EQ(table, got[0]);
 }
 
-// Room for two tables of 9 positions: a third pushes out the least recently used, which is made again when
-// asked for. A stopped table is not kept, and a failed one is.
+// Room for two tables: a third pushes out the least recently used, which is made again when asked for. A
+// stopped table is not kept, and a failed one is.
 TEST(ForceTables, KeepWithinTheirBoundAndKeepNoStoppedTable) {
   SetCalculationFloatingPointMode();
-  ForceTables tables(18);
+  ForceTables tables(2);
   const DriveParameters design = DefaultDesign();
   DriveParameters taller = design, shorter = design;
   taller.H = 0.006L;
@@ -100,7 +100,7 @@ TEST(ForceTables, KeepWithinTheirBoundAndKeepNoStoppedTable) {
   tables.Get(taller, 0.002L, 9, ForceSource::Rules);
   tables.Get(design, 0.002L, 9, ForceSource::Rules);   // now the most recently used
   tables.Get(shorter, 0.002L, 9, ForceSource::Rules);  // pushes out the taller coil's
-  EXPECT_EQ(tables.PositionsHeld(), 18u);
+  EXPECT_EQ(tables.Kept(), 2u);
   tables.Get(design, 0.002L, 9, ForceSource::Rules);
   EXPECT_EQ(tables.Made(), 3u);
   tables.Get(taller, 0.002L, 9, ForceSource::Rules);
@@ -116,6 +116,22 @@ TEST(ForceTables, KeepWithinTheirBoundAndKeepNoStoppedTable) {
   EXPECT_EQ(kept.Get(faulting, 0.002L, 9, ForceSource::Rules)->kind, ForceConstants::Kind::Failed);
   EXPECT_EQ(kept.Get(faulting, 0.002L, 9, ForceSource::Rules)->kind, ForceConstants::Kind::Failed);
   EXPECT_EQ(kept.Made(), 3u);
+}
+
+// Tables of one geometry with different wires are different tables, but share each position's coil sums:
+// nine force integrals for both, and each table the one made without the shared sums, bit for bit.
+TEST(ForceTables, TablesOfOneGeometryShareTheirPositionsCoilSums) {
+  SetCalculationFloatingPointMode();
+  ForceTables tables;
+  DriveParameters thin = DefaultDesign(), thick = DefaultDesign();
+  thick.D = 0.0002L;
+  thick.Lambda = 0.5L;
+  for (const DriveParameters& design : {thin, thick}) {
+    ExpectSameTable(*tables.Get(design, 0.002L, 9, ForceSource::Rules),
+                    motion::MakeForceTable(design, 0.002L, 9, ForceSource::Rules));
+  }
+  EXPECT_EQ(tables.Made(), 2u);
+  EXPECT_EQ(tables.SumsComputed(), 9u);
 }
 
 }  // namespace

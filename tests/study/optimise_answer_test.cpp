@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "calc/fault_check.h"
 #include "design/default_design.h"
+#include "design/evaluate_design.h"
+#include "design/form_texts.h"
 #include "design/numeric_text.h"
 #include "study/optimise.h"
 #include "tests/support/extended_compare.h"
@@ -51,6 +54,27 @@ TEST(Optimise, EvaluatesEveryDesignThroughTheEvaluatorPutInPlace) {
     EXPECT_TRUE(test::RelativelyNear(answer.parameters.H, 0.01L, 1e-6L)) << test::Show(answer.parameters.H);
     EXPECT_LE(answer.results.P, 1.5L);
     EXPECT_TRUE(test::SameBits(ParseNumber(answer.texts[0], '.'), answer.parameters.H)) << answer.texts[0];
+  }
+}
+
+// Varying the wire and the voltage leaves the geometry as it is: the search computes its force sums once, and
+// its answer's results are those of the design computed afresh.
+TEST(Optimise, TrialsOfOneGeometryComputeItsForceSumsOnce) {
+  SetCalculationFloatingPointMode();
+  Problem problem;
+  problem.base = DefaultDesign();
+  problem.varied = {Varied(&DriveParameters::D, "D", "0.00002", "0.001"),
+                    Varied(&DriveParameters::U, "U", "1", "24")};
+  problem.limits = {{&DriveResults::P, "P", Relation::AtMost, 1}};
+  CoilSumsCache sums(1);
+  problem.sums = &sums;
+  const OptimiseAnswer answer = Optimise(problem, {2, {}});
+  ASSERT_TRUE(answer.found);
+  EXPECT_EQ(sums.counts().computed, 1u);
+  EXPECT_EQ(sums.counts().reused + 1, answer.evaluations);
+  const DesignOutcome afresh = EvaluateDesign(answer.parameters);
+  for (const FormResult& result : FormResults) {
+    EXPECT_TRUE(test::SameBits(answer.results.*result.field, afresh.results.*result.field)) << result.name;
   }
 }
 

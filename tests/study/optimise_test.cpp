@@ -10,6 +10,7 @@
 
 #include "design/default_design.h"
 #include "design/evaluate_design.h"
+#include "design/form_texts.h"
 #include "design/numeric_text.h"
 #include "study/stream.h"
 #include "study/sweep.h"
@@ -71,6 +72,38 @@ TEST(Optimise, AnActiveLimitHoldsExactlyAndTheValueMatchesTheBestFeasibleGridPoi
   EXPECT_GE(answer.results.P, 0.5L * (1 - 1e-6L)) << "the limit is active";
   const long double grid = BestGridForce(problem, 101, 0.5L);
   EXPECT_GE(answer.results.F, grid * (1 - 1e-6L)) << test::Show(answer.results.F) << " " << test::Show(grid);
+}
+
+// The search with each geometry's sums shared between its trials finds the answer of every trial computed
+// afresh, bit for bit, with the same number of designs: over the wire and the voltage (one geometry) and over
+// the coil's outer radius and the wire, on two threads.
+TEST(Optimise, SharedSumsGiveTheAnswerOfEveryTrialAfresh) {
+  Problem problem;
+  problem.base = DefaultDesign();
+  problem.limits = {{&DriveResults::P, "P", Relation::AtMost, 1}};
+  const std::vector<VariedInput> cases[] = {
+      {Varied(&DriveParameters::D, "D", "0.00002", "0.001"), Varied(&DriveParameters::U, "U", "1", "24")},
+      {Varied(&DriveParameters::R2, "R2", "0.006", "0.03"),
+       Varied(&DriveParameters::D, "D", "0.00002", "0.001")},
+  };
+  for (const std::vector<VariedInput>& varied : cases) {
+    problem.varied = varied;
+    problem.reuse = false;
+    const OptimiseAnswer afresh = Optimise(problem, {2, {}});
+    problem.reuse = true;
+    const OptimiseAnswer shared = Optimise(problem, {2, {}});
+    ASSERT_TRUE(afresh.found);
+    ASSERT_TRUE(shared.found);
+    EXPECT_EQ(shared.texts, afresh.texts);
+    EXPECT_EQ(shared.evaluations, afresh.evaluations);
+    for (const auto& input : FormInputs) {
+      EXPECT_TRUE(test::SameBits(shared.parameters.*input.field, afresh.parameters.*input.field))
+          << input.name;
+    }
+    for (const auto& result : FormResults) {
+      EXPECT_TRUE(test::SameBits(shared.results.*result.field, afresh.results.*result.field)) << result.name;
+    }
+  }
 }
 
 }  // namespace
