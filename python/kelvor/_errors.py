@@ -1,0 +1,65 @@
+"""The exceptions of the kelvor package: what the window reports, as Python exceptions."""
+
+from __future__ import annotations
+
+from typing import Optional
+
+
+class RuleError(ValueError):
+    """A design that breaks one of the rules its inputs must keep.
+
+    The rules are checked in their fixed order, and the first one broken is the one reported: ``str(error)``
+    is its message exactly as the window shows it in its status line, e.g. ``"Введите Lambda < 1"``.
+    ``error.design`` is the design.
+    """
+
+    def __init__(self, message: str, design: object = None) -> None:
+        super().__init__(message)
+        self.message = message
+        self.design = design
+
+
+class FloatingPointFault(ArithmeticError):
+    """A calculation that faulted: an invalid operation, a division by zero or an overflow.
+
+    ``str(error)`` is the message of the window's error box, e.g. ``"Floating point division by zero."``;
+    ``error.kind`` is ``"invalid operation"``, ``"division by zero"`` or ``"overflow"``: the first fault in
+    the order of computation. ``error.design`` is the design.
+    """
+
+    def __init__(self, message: str, kind: str, design: object = None) -> None:
+        super().__init__(message)
+        self.message = message
+        self.kind = kind
+        self.design = design
+
+
+class NumberError(ValueError):
+    """A text that is not a number, with the window's message: ``"'0,5' is not a valid floating point value."``
+
+    Texts are read as the window reads its fields, with the full stop as the decimal separator: blanks at
+    either end are ignored, then an optional sign, digits with an optional fraction, and an optional exponent
+    (``1e-3``, ``2.5E+2``); no thousands separators, no ``inf`` or ``nan``. ``error.text`` is the text and
+    ``error.input`` the input's name, where there is one.
+    """
+
+    def __init__(self, message: str, text: str, input: Optional[str] = None) -> None:
+        super().__init__(message)
+        self.message = message
+        self.text = text
+        self.input = input
+
+
+class NoFeasibleDesign(RuntimeError):
+    """The optimiser evaluated its designs and each one broke a rule, faulted or broke a limit.
+
+    ``error.evaluated`` is the number of designs evaluated.
+    """
+
+    def __init__(self, message: str, evaluated: int) -> None:
+        super().__init__(message)
+        self.evaluated = evaluated
+
+
+for _error in (RuleError, FloatingPointFault, NumberError, NoFeasibleDesign):
+    _error.__module__ = "kelvor"
