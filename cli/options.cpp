@@ -547,9 +547,8 @@ std::string HelpText() {
           " sets at a time, in any order of the axes) and shares it with every point\n";
   help +=
       "that has it, with the same results to the last bit, and with --exact their references likewise: D,\n";
-  help +=
-      "Lambda, f and U are cheap to sweep. On 2 cores, 200 x 200 points over R2 and D took 1.8 s, 40000\n";
-  help += "points over R2 alone about 3.6 minutes.\n";
+  help += "Lambda, f and U are cheap to sweep. On 2 busy cores, 200 x 200 points over R2 and D took 2.7 s,\n";
+  help += "40000 points over R2 alone about 6 minutes.\n";
   help +=
       "\nSearch: a global search of the ranges (DIRECT-L), then local refinements (COBYLA) from its best\n";
   help += "designs. A design that breaks a rule, faults or breaks a limit is infeasible. Prints the best\n";

@@ -219,36 +219,36 @@ py::tuple Exact(const Extended& inputs) {
 }
 
 // The points of a swept input: (spacing, [from, to], count, values), spacing "linear", "log" or "list".
-study::SweepAxis PointsOf(const py::tuple& spec) {
+study::SweepAxis PointsOf(const py::tuple& layout) {
   study::SweepAxis axis;
-  const auto spacing = spec[0].cast<std::string>();
+  const auto spacing = layout[0].cast<std::string>();
   if (spacing == "list") {
-    const auto values = spec[3].cast<Extended>();
+    const auto values = layout[3].cast<Extended>();
     axis.spacing = study::Spacing::List;
     axis.values.assign(values.data(), values.data() + values.size());
     axis.count = axis.values.size();
   } else {
-    const auto range = spec[1].cast<Extended>();  // kept while its values are read
+    const auto range = layout[1].cast<Extended>();  // kept while its values are read
     const std::span<const long double> ends = Values(range, 2, "a range");
     axis.spacing = spacing == "log" ? study::Spacing::Log : study::Spacing::Linear;
     axis.from = ends[0];
     axis.to = ends[1];
-    axis.count = spec[2].cast<std::size_t>();
+    axis.count = layout[2].cast<std::size_t>();
   }
   if (axis.count == 0) throw py::value_error("an axis needs at least one point");
   return axis;
 }
 
-study::SweepAxis AxisOf(std::size_t input, const py::tuple& spec) {
+study::SweepAxis AxisOf(std::size_t input, const py::tuple& layout) {
   if (input >= FormInputs.size()) throw py::value_error("no input " + std::to_string(input));
-  study::SweepAxis axis = PointsOf(spec);
+  study::SweepAxis axis = PointsOf(layout);
   axis.field = FormInputs[input].field;
   axis.name = FormInputs[input].name;
   return axis;
 }
 
-Extended Points(const py::tuple& spec) {
-  const study::SweepAxis axis = PointsOf(spec);
+Extended Points(const py::tuple& layout) {
+  const study::SweepAxis axis = PointsOf(layout);
   std::vector<long double> points;
   points.reserve(axis.count);
   const CalculationMode mode;
@@ -256,7 +256,7 @@ Extended Points(const py::tuple& spec) {
   return ArrayOf(points);
 }
 
-// The grid of `axes` (each (input, spacing spec)) over `base`, every point evaluated on `jobs` threads (0:
+// The grid of `axes` (each (input, spacing layout)) over `base`, every point evaluated on `jobs` threads (0:
 // every CPU the process may use), with references when `exact`. Returns (points, results, statuses,
 // exact values, converged): the points, results and exact values as one row per axis or result and one column
 // per grid point in the grid's order, so that each axis's or result's values lie together; the results, and
@@ -266,7 +266,7 @@ py::tuple Sweep(const Extended& base, const std::vector<std::pair<std::size_t, p
                 unsigned jobs, bool exact, const py::object& progress) {
   study::SweepPlan plan;
   plan.base = ParametersOf(base);
-  for (const auto& [input, spec] : axes) plan.axes.push_back(AxisOf(input, spec));
+  for (const auto& [input, layout] : axes) plan.axes.push_back(AxisOf(input, layout));
   plan.exact = exact;
   const std::uint64_t total = study::GridSize(plan.axes);
   plan.points = {0, total};
@@ -339,22 +339,23 @@ py::tuple Optimize(const Extended& base, const std::vector<py::tuple>& varied, c
   problem.goal = goal == "minimize" ? study::Goal::Minimize : study::Goal::Maximize;
   if (objective >= FormResults.size()) throw py::value_error("no result " + std::to_string(objective));
   problem.objective = FormResults[objective].field;
-  for (const py::tuple& spec : varied) {
-    const auto input = spec[0].cast<std::size_t>();
+  for (const py::tuple& layout : varied) {
+    const auto input = layout[0].cast<std::size_t>();
     if (input >= FormInputs.size()) throw py::value_error("no input " + std::to_string(input));
-    const auto range = spec[1].cast<Extended>();  // kept while its values are read
+    const auto range = layout[1].cast<Extended>();  // kept while its values are read
     const std::span<const long double> bounds = Values(range, 2, "a range");
     problem.varied.push_back({FormInputs[input].field, FormInputs[input].name, bounds[0], bounds[1],
-                              spec[2].cast<std::string>(), spec[3].cast<std::string>()});
+                              layout[2].cast<std::string>(), layout[3].cast<std::string>()});
   }
-  for (const py::tuple& spec : limits) {
-    const auto result = spec[0].cast<std::size_t>();
+  for (const py::tuple& layout : limits) {
+    const auto result = layout[0].cast<std::size_t>();
     if (result >= FormResults.size()) throw py::value_error("no result " + std::to_string(result));
-    const auto limit = spec[2].cast<Extended>();
+    const auto limit = layout[2].cast<Extended>();
     const std::span<const long double> value = Values(limit, 1, "a limit");
     problem.limits.push_back(
         {FormResults[result].field, FormResults[result].name,
-         spec[1].cast<std::string>() == ">=" ? study::Relation::AtLeast : study::Relation::AtMost, value[0]});
+         layout[1].cast<std::string>() == ">=" ? study::Relation::AtLeast : study::Relation::AtMost,
+         value[0]});
   }
 
   std::atomic<bool> stop{false};

@@ -9,7 +9,7 @@ results: Tuple[Tuple[str, str], ...]  # (name, the window's caption)
 exact_results: Tuple[str, ...]
 
 # (spacing "linear", "log" or "list", [from, to], count, values)
-AxisSpec = Tuple[str, np.ndarray, int, np.ndarray]
+AxisLayout = Tuple[str, np.ndarray, int, np.ndarray]
 # (kind "calculated", "rule" or "fault", the eight results, their texts, the message, the fault's kind)
 Outcome = Tuple[str, Optional[np.ndarray], Optional[Tuple[str, ...]], str, Optional[str]]
 
@@ -18,11 +18,11 @@ def shortest_text(value: np.longdouble) -> str: ...
 def arguments(given: Sequence[Optional[str]]) -> str: ...
 def evaluate(inputs: np.ndarray) -> Outcome: ...
 def exact(inputs: np.ndarray) -> Tuple[Outcome, Optional[np.ndarray], bool]: ...
-def points(spec: AxisSpec) -> np.ndarray: ...
+def points(layout: AxisLayout) -> np.ndarray: ...
 # (points, results, statuses, exact values, converged): an array row per axis, result or exact result
 def sweep(
     base: np.ndarray,
-    axes: Sequence[Tuple[int, AxisSpec]],
+    axes: Sequence[Tuple[int, AxisLayout]],
     jobs: int,
     exact: bool,
     progress: Optional[Callable[[int], None]],

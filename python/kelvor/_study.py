@@ -38,12 +38,12 @@ class Points(Sequence[np.longdouble]):
         self._count = int(count)
         self._points: Optional[np.ndarray] = None
 
-    def spec(self) -> Tuple[str, np.ndarray, int, np.ndarray]:
+    def layout(self) -> Tuple[str, np.ndarray, int, np.ndarray]:
         return (self._spacing, self._ends, self._count, np.empty(0, dtype=np.longdouble))
 
     def _array(self) -> np.ndarray:
         if self._points is None:
-            points = _kelvor.points(self.spec())
+            points = _kelvor.points(self.layout())
             points.flags.writeable = False
             self._points = points
         return self._points
@@ -94,9 +94,9 @@ def logspace(start: Value, stop: Value, count: int) -> Points:
 Axis = Union[Points, Sequence[Value], np.ndarray]
 
 
-def _axis_spec(name: str, axis: Axis) -> Tuple[str, np.ndarray, int, np.ndarray]:
+def _axis_layout(name: str, axis: Axis) -> Tuple[str, np.ndarray, int, np.ndarray]:
     if isinstance(axis, Points):
-        return axis.spec()
+        return axis.layout()
     if isinstance(axis, (str, bytes)) or not isinstance(axis, (Sequence, np.ndarray, range)):
         raise TypeError(
             f"the axis {name} takes a sequence of values, kelvor.linspace(...) or kelvor.logspace(...), "
@@ -242,11 +242,11 @@ def sweep(
     base = design_of(design, {})
     if not axes:
         raise TypeError("sweep needs at least one axis: NAME=[values], kelvor.linspace(...) or kelvor.logspace(...)")
-    specs = [(input_index(name), _axis_spec(name, axis)) for name, axis in axes.items()]
-    total = math.prod(spec[2] for _, spec in specs)
+    layouts = [(input_index(name), _axis_layout(name, axis)) for name, axis in axes.items()]
+    total = math.prod(layout[2] for _, layout in layouts)
     with _Progress(progress, total, "point") as bar:
         points, results, statuses, references, converged = _kelvor.sweep(
-            base._values, specs, _jobs(jobs), bool(exact), bar.callback
+            base._values, layouts, _jobs(jobs), bool(exact), bar.callback
         )
     columns: Dict[str, np.ndarray] = {name: points[j] for j, name in enumerate(axes)}
     columns.update({name: results[r] for r, name in enumerate(RESULT_NAMES)})
