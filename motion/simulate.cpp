@@ -151,6 +151,8 @@ class MotionRunner {
   std::optional<long double> EventBetween(const DenseStepper& dense, const Probe& a, const Probe& b) const;
   void ApplyEvent(State& x, long double t);
   void Watch(const DenseStepper& dense, const Probe& a, const Probe& b);
+  // Records the samples due up to `until` (at it too when `atUntil`) from the step's dense output.
+  void RecordSamples(const DenseStepper& dense, long double until, bool atUntil);
   void Record(const Probe& p);
   State AbsoluteTolerances() const;
 
@@ -324,6 +326,14 @@ void MotionRunner::Watch(const DenseStepper& dense, const Probe& a, const Probe&
       [](const Probe& p) { return p.F < 0 ? -p.Frate : p.Frate; });
 }
 
+void MotionRunner::RecordSamples(const DenseStepper& dense, long double until, bool atUntil) {
+  for (; nextOutput_ < outputTimes_.size(); ++nextOutput_) {
+    const long double s = outputTimes_[nextOutput_];
+    if (s > until || (s == until && !atUntil)) return;
+    Record(ProbeInStep(dense, s));
+  }
+}
+
 void MotionRunner::Record(const Probe& p) {
   MotionSeries& s = run_.series;
   const long double u = supply_.Voltage(piece_, p.t);
@@ -434,20 +444,18 @@ MotionRunOutcome MotionRunner::Run() {
         }
         dt = dense.current_time_step();
         const long double end = std::min(stepEnd, pieceEnd);
-        // Probe the step at four equal parts and at the sample times inside it.
+        // Probe the step at four equal parts. The samples are read from the same dense output between the
+        // probes and never probe it themselves, so that keeping the series changes no figure.
         times.clear();
         for (int part = 1; part < 4; ++part) times.push_back(stepStart + (end - stepStart) * part / 4);
-        for (std::size_t n = nextOutput_; n < outputTimes_.size() && outputTimes_[n] <= end; ++n) {
-          if (outputTimes_[n] > stepStart) times.push_back(outputTimes_[n]);
-        }
         times.push_back(end);
-        std::sort(times.begin(), times.end());
         for (const long double s : times) {
           if (s <= previous.t) continue;
           const Probe probe = ProbeInStep(dense, s);
           if (const auto event = EventBetween(dense, previous, probe)) {
             const Probe at = ProbeInStep(dense, *event);
             Watch(dense, previous, at);
+            RecordSamples(dense, at.t, false);
             x = at.x;
             t = at.t;
             ApplyEvent(x, t);
@@ -455,11 +463,8 @@ MotionRunOutcome MotionRunner::Run() {
             break;
           }
           Watch(dense, previous, probe);
+          RecordSamples(dense, probe.t, true);
           previous = probe;
-          if (nextOutput_ < outputTimes_.size() && outputTimes_[nextOutput_] == s) {
-            Record(probe);
-            ++nextOutput_;
-          }
         }
         if (!restart && stepEnd >= pieceEnd) {
           x = previous.x;

@@ -374,6 +374,36 @@ TEST_F(MotionTest, StopsWhenAsked) {
             MotionOutcome::Kind::Stopped);
 }
 
+// The samples are read between the solver's probes, never as probes of their own: a run gives the same
+// figures and energy to the last bit whether it keeps its series, with the samples dense or sparse, through
+// stops, rebounds and a square wave's edges.
+TEST_F(MotionTest, KeepingTheSeriesChangesNoFigure) {
+  MotionInputs rebounding;
+  rebounding.restitution = 0.5L;
+  rebounding.sample_step = 1e-6L;
+  MotionInputs square;
+  square.waveform = SupplyShape::Square;
+  square.spring = 30;
+  square.duration = 0.03L;
+  for (const auto& [design, inputs] :
+       {std::pair{Design(12), rebounding}, std::pair{Design(6, 100), square}}) {
+    const MotionOutcome kept = Run(design, inputs);
+    const MotionOutcome bare = RunMotion(design, inputs, Table(), ForceSource::Rules, false);
+    ASSERT_TRUE(kept.run && bare.run);
+    EXPECT_FALSE(kept.run->series.t.empty());
+    EXPECT_TRUE(bare.run->series.t.empty());
+    for (const MotionFigureRow& row : MotionFigureRows) {
+      const std::optional<long double>& a = kept.figures.*row.field;
+      const std::optional<long double>& b = bare.figures.*row.field;
+      ASSERT_EQ(a.has_value(), b.has_value()) << row.name;
+      if (a)
+        EXPECT_TRUE(test::SameBits(*a, *b)) << row.name << ": " << test::Show(*a) << " " << test::Show(*b);
+    }
+    EXPECT_TRUE(test::SameBits(kept.run->energy.drawn, bare.run->energy.drawn));
+    EXPECT_TRUE(test::SameBits(kept.run->energy.Unaccounted(), bare.run->energy.Unaccounted()));
+  }
+}
+
 TEST(AngleDegrees, IsTheArgumentOfThePointInEveryQuarter) {
   const long double root3 = std::sqrt(3.0L);
   struct Case {
