@@ -7,7 +7,8 @@
 // mode, and gives the caller's floating-point environment back. A study (a sweep, an optimisation, a design's
 // references) runs on threads of its own through study::RunWatched while the interpreter's thread checks for
 // Ctrl+C and reports progress a few times a second; a KeyboardInterrupt sets the study's stop flag, waits for
-// the work under way, and is raised.
+// the work under way, and is raised. A design in motion runs the same way: its force-constant table on
+// threads of its own, then the run.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -25,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "calc/drive_parameters.h"
@@ -32,8 +34,13 @@
 #include "design/evaluate_design.h"
 #include "design/form_texts.h"
 #include "design/numeric_text.h"
+#include "motion/motion_figures.h"
+#include "motion/motion_inputs.h"
+#include "motion/simulate.h"
+#include "motion/waveform.h"
 #include "study/control.h"
 #include "study/exact_results.h"
+#include "study/force_tables.h"
 #include "study/optimise.h"
 #include "study/sweep.h"
 #include "study/sweep_rows.h"
@@ -376,6 +383,112 @@ py::tuple Optimize(const Extended& base, const std::vector<py::tuple>& varied, c
                         answer.texts, answer.evaluations, study::AnswerArguments(given, problem, answer));
 }
 
+// The supply's shape as the package hands it on: (kind, text, samples), kind "sine", "square", "file" (the
+// file named by text) or "samples" (a 2 x n array of times and volts).
+void SetSupplyShape(motion::MotionInputs& inputs, const py::tuple& shape) {
+  const auto kind = shape[0].cast<std::string>();
+  if (kind == "samples") {
+    const auto samples = shape[2].cast<Extended>();  // kept while its values are read
+    if (samples.ndim() != 2 || samples.shape(0) != 2) throw py::value_error("samples need 2 rows");
+    const auto count = static_cast<std::size_t>(samples.shape(1));
+    inputs.waveform = motion::SupplyShape::Samples;
+    inputs.samples.clear();
+    for (std::size_t j = 0; j < count; ++j)
+      inputs.samples.push_back({samples.data()[j], samples.data()[count + j]});
+    return;
+  }
+  motion::SetWaveform(inputs, kind == "file" ? shape[1].cast<std::string>() : kind);
+}
+
+// A value, or None where a figure has none.
+py::object OptionalScalar(const std::optional<long double>& value) {
+  return value ? Scalar(*value) : py::none();
+}
+
+// One design in motion, as kelvor-calc --motion: `given` the motion's inputs named (their places in
+// MotionInputRows, with their values), `shape` the supply's shape as SetSupplyShape takes it, the force
+// constants from the references when `exact`, the table made on `jobs` threads (0: every CPU). Returns
+// (outcome as Evaluate gives it, status, message, figures, energy, series, steps): status "done", "input" (a
+// motion input or the waveform refused; message says why) or "failed" (the motion could not be followed),
+// and nothing more unless the design was calculated. When done: the figures in MotionFigureRows' order
+// (None where one has no value), the energy balance (drawn, where it went, unaccounted), the series as one
+// row per column of MotionSeriesColumns (None unless `keepSeries`), and the solver's accepted steps.
+py::tuple Simulate(const Extended& inputs, const std::vector<std::pair<std::size_t, Extended>>& given,
+                   const py::tuple& shape, bool exact, unsigned jobs, bool keepSeries) {
+  const DriveParameters p = ParametersOf(inputs);
+  motion::MotionInputs motionInputs;
+  for (const auto& [place, value] : given) {
+    if (place >= motion::MotionInputRows.size())
+      throw py::value_error("no motion input " + std::to_string(place));
+    motion::SetMotionInput(motionInputs, motion::MotionInputRows[place],
+                           Values(value, 1, "a motion input")[0]);
+  }
+  std::optional<std::string> refused;
+  try {
+    SetSupplyShape(motionInputs, shape);
+  } catch (const motion::WaveformError& error) {
+    refused = error.what();
+  }
+  const motion::ForceSource source = exact ? motion::ForceSource::Exact : motion::ForceSource::Rules;
+
+  DesignOutcome outcome;
+  std::optional<motion::ForceTableOutcome> table;
+  std::optional<motion::MotionOutcome> ran;
+  std::atomic<bool> stop{false};
+  if (!refused) {
+    RunWatched(
+        [&] {
+          SetCalculationFloatingPointMode();
+          outcome = EvaluateDesign(p);
+          if (outcome.kind != DesignOutcome::Kind::Calculated) return;
+          if (auto rejected = motion::RejectedInput(p, motionInputs)) {
+            refused = std::move(rejected);
+            return;
+          }
+          table = study::MakeForceTableOnThreads(p, motionInputs.stroke,
+                                                 static_cast<int>(motionInputs.table_points), source,
+                                                 {jobs, study::StopToken(stop)});
+          if (!table->table) return;
+          ran =
+              motion::RunMotion(p, motionInputs, *table->table, source, keepSeries, &stop, &outcome.results);
+        },
+        stop, {});
+  }
+  const auto answer = [&](const char* status, const std::string& message) {
+    return py::make_tuple(OutcomeTuple(outcome), status, message, py::none(), py::none(), py::none(), 0);
+  };
+  if (refused) return answer("input", *refused);
+  if (outcome.kind != DesignOutcome::Kind::Calculated) return answer("design", "");
+  if (stop || table->kind == motion::ForceConstants::Kind::Stopped ||
+      (ran && ran->kind == motion::MotionOutcome::Kind::Stopped)) {
+    throw std::runtime_error("the motion was stopped");
+  }
+  if (!ran) return answer("failed", table->message);
+  if (ran->kind != motion::MotionOutcome::Kind::Done) return answer("failed", ran->message);
+
+  py::list figures;
+  for (const motion::MotionFigureRow& row : motion::MotionFigureRows)
+    figures.append(OptionalScalar(ran->figures.*row.field));
+  const motion::EnergyBalance& energy = ran->run->energy;
+  const std::vector<long double> balance = {energy.drawn,   energy.copper,  energy.magnetic,
+                                            energy.kinetic, energy.spring,  energy.damping,
+                                            energy.load,    energy.impacts, energy.Unaccounted()};
+  py::object series = py::none();
+  if (keepSeries) {
+    const motion::MotionSeries& values = ran->run->series;
+    const std::size_t samples = values.t.size();
+    Extended columns = NewArray(
+        {static_cast<py::ssize_t>(motion::MotionSeriesColumns.size()), static_cast<py::ssize_t>(samples)});
+    long double* cells = columns.mutable_data();
+    for (const motion::MotionSeriesColumn& column : motion::MotionSeriesColumns) {
+      cells = std::copy((values.*column.values).begin(), (values.*column.values).end(), cells);
+    }
+    series = columns;
+  }
+  return py::make_tuple(OutcomeTuple(outcome), "done", "", figures, ArrayOf(balance), series,
+                        ran->run->steps);
+}
+
 }  // namespace
 }  // namespace kelvor::python
 
@@ -398,6 +511,27 @@ PYBIND11_MODULE(_kelvor, m) {
   py::list exactNames;
   for (const study::ExactResult& result : study::ExactResults) exactNames.append(std::string(result.name));
   m.attr("exact_results") = py::tuple(exactNames);
+  py::list motionInputs;
+  for (const motion::MotionInputRow& row : motion::MotionInputRows) {
+    const bool optional =
+        std::holds_alternative<std::optional<long double> motion::MotionInputs::*>(row.field);
+    motionInputs.append(py::make_tuple(std::string(row.name), std::string(row.defaultText),
+                                       std::string(row.unit), std::string(row.meaning), optional));
+  }
+  m.attr("motion_inputs") = py::tuple(motionInputs);
+  m.attr("waveform_input") = py::make_tuple(std::string(motion::WaveformInputRow.name),
+                                            std::string(motion::WaveformInputRow.defaultText),
+                                            std::string(motion::WaveformInputRow.meaning));
+  py::list figureRows;
+  for (const motion::MotionFigureRow& row : motion::MotionFigureRows) {
+    figureRows.append(py::make_tuple(std::string(row.name), std::string(row.unit), std::string(row.meaning)));
+  }
+  m.attr("motion_figures") = py::tuple(figureRows);
+  py::list seriesColumns;
+  for (const motion::MotionSeriesColumn& column : motion::MotionSeriesColumns) {
+    seriesColumns.append(py::make_tuple(std::string(column.name), std::string(column.unit)));
+  }
+  m.attr("series_columns") = py::tuple(seriesColumns);
 
   m.def(
       "parse_number",
@@ -426,6 +560,8 @@ PYBIND11_MODULE(_kelvor, m) {
   m.def("sweep", &Sweep, "A grid: (points, results, statuses, exact values, converged).");
   m.def("optimize", &Optimize,
         "The best design: (found, inputs, results, texts, varied texts, evaluations, arguments).");
+  m.def("simulate", &Simulate,
+        "A design in motion: (outcome, status, message, figures, energy, series, steps).");
   m.def("most_evaluations", &study::MostEvaluations,
         "The most designs the optimiser evaluates for N inputs.");
   m.def("default_jobs", &study::DefaultJobs, "The CPUs this process may run on.");

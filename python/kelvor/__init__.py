@@ -30,11 +30,18 @@ Studies
     logspace       points at equal ratios, kelvor-calc's FROM:TO:COUNT:log
     optimize       the best design within ranges and limits, as kelvor-calc --maximize (Optimum)
 
+In motion
+    simulate       the magnet's stroke over time from rest, with the back-EMF, a spring, damping, a load,
+                   the end stops and the coil's heating, as kelvor-calc --motion (Motion: the summary's
+                   figures, the time series as numpy arrays, the energy balance)
+
 Errors
     RuleError           a broken rule, with the window's message (a ValueError)
     FloatingPointFault  an invalid operation, division by zero or overflow (an ArithmeticError)
     NumberError         a text that is not a number, with the window's message (a ValueError)
     NoFeasibleDesign    the optimiser found no design that keeps the rules and limits (a RuntimeError)
+    MotionInputError    a motion input or waveform that cannot be used (a ValueError)
+    MotionFailed        the motion could not be followed (a RuntimeError)
 
 Values may be given as texts, read exactly as the window reads its fields but with the full stop
 ("0.004"), as ints, as floats (kept exactly: a float is binary, so 0.1 is not the text "0.1"), or as
@@ -44,7 +51,20 @@ kelvor-calc describes the studies, and docs/python.md in Kelvor's sources has a 
 
 from ._calculate import EXACT_NAMES, RESULT_LABELS, RESULT_NAMES, ExactResults, Results, calculate, exact
 from ._design import DEFAULT_TEXTS, INPUT_LABELS, INPUT_NAMES, Design
-from ._errors import FloatingPointFault, NoFeasibleDesign, NumberError, RuleError
+from ._errors import FloatingPointFault, MotionFailed, MotionInputError, NoFeasibleDesign, NumberError, RuleError
+from ._motion import (
+    ENERGY_NAMES,
+    FIGURE_MEANINGS,
+    FIGURE_NAMES,
+    MOTION_DEFAULTS,
+    MOTION_INPUT_MEANINGS,
+    MOTION_INPUT_NAMES,
+    SERIES_NAMES,
+    SERIES_UNITS,
+    Motion,
+    Series,
+    simulate,
+)
 from ._study import Optimum, Points, Sweep, linspace, logspace, optimize, sweep
 from ._values import Value
 
@@ -56,15 +76,20 @@ __all__ = [
     "linspace",
     "logspace",
     "optimize",
+    "simulate",
     "Results",
     "ExactResults",
     "Sweep",
     "Points",
     "Optimum",
+    "Motion",
+    "Series",
     "RuleError",
     "FloatingPointFault",
     "NumberError",
     "NoFeasibleDesign",
+    "MotionInputError",
+    "MotionFailed",
     "Value",
     "INPUT_NAMES",
     "DEFAULT_TEXTS",
@@ -72,4 +97,12 @@ __all__ = [
     "RESULT_NAMES",
     "RESULT_LABELS",
     "EXACT_NAMES",
+    "MOTION_INPUT_NAMES",
+    "MOTION_DEFAULTS",
+    "MOTION_INPUT_MEANINGS",
+    "FIGURE_NAMES",
+    "FIGURE_MEANINGS",
+    "SERIES_NAMES",
+    "SERIES_UNITS",
+    "ENERGY_NAMES",
 ]

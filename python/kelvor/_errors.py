@@ -61,5 +61,27 @@ class NoFeasibleDesign(RuntimeError):
         self.evaluated = evaluated
 
 
-for _error in (RuleError, FloatingPointFault, NumberError, NoFeasibleDesign):
+class MotionInputError(ValueError):
+    """A motion input or a waveform that cannot be used: ``str(error)`` says which and why, as kelvor-calc
+    says it (``"mass must be above 0 kg"``, a waveform file that is missing, empty, not numeric or not
+    increasing in time). Nothing was computed.
+    """
+
+    def __init__(self, message: str) -> None:
+        super().__init__(message)
+        self.message = message
+
+
+class MotionFailed(RuntimeError):
+    """The motion could not be followed: the force constant could not be tabulated at some position, or the
+    solver could not hold its tolerance or took too many steps. ``str(error)`` says where, as kelvor-calc
+    says it.
+    """
+
+    def __init__(self, message: str) -> None:
+        super().__init__(message)
+        self.message = message
+
+
+for _error in (RuleError, FloatingPointFault, NumberError, NoFeasibleDesign, MotionInputError, MotionFailed):
     _error.__module__ = "kelvor"

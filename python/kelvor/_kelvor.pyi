@@ -7,6 +7,10 @@ import numpy as np
 inputs: Tuple[Tuple[str, str, str], ...]  # (name, default text, the window's caption)
 results: Tuple[Tuple[str, str], ...]  # (name, the window's caption)
 exact_results: Tuple[str, ...]
+motion_inputs: Tuple[Tuple[str, str, str, str, bool], ...]  # (name, default, unit, meaning, filled in by the design)
+waveform_input: Tuple[str, str, str]  # (name, default, meaning)
+motion_figures: Tuple[Tuple[str, str, str], ...]  # (name, unit, meaning)
+series_columns: Tuple[Tuple[str, str], ...]  # (name, unit)
 
 # (spacing "linear", "log" or "list", [from, to], count, values)
 AxisLayout = Tuple[str, np.ndarray, int, np.ndarray]
@@ -37,5 +41,16 @@ def optimize(
     jobs: int,
     progress: Optional[Callable[[int], None]],
 ) -> Tuple[bool, Optional[np.ndarray], Optional[np.ndarray], Optional[Tuple[str, ...]], Optional[List[str]], int, str]: ...
+# (outcome, status "done", "input", "failed" or "design", message, figures, energy, series 9 x n, steps)
+def simulate(
+    inputs: np.ndarray,
+    given: Sequence[Tuple[int, np.ndarray]],
+    shape: Tuple[str, str, np.ndarray],
+    exact: bool,
+    jobs: int,
+    keep_series: bool,
+) -> Tuple[
+    Outcome, str, str, Optional[List[Optional[np.longdouble]]], Optional[np.ndarray], Optional[np.ndarray], int
+]: ...
 def most_evaluations(inputs: int) -> int: ...
 def default_jobs() -> int: ...
