@@ -61,6 +61,8 @@ class _Named(Mapping[str, object]):
         return self._values[name]
 
     def __getattr__(self, name: str) -> object:
+        if name.startswith("_"):  # not a value's name; nor set yet while a copy is being made
+            raise AttributeError(name)
         try:
             return self._values[name]
         except KeyError:
@@ -129,6 +131,8 @@ class Motion:
     ``energy``
         the energy over the run, J: drawn, copper, magnetic, kinetic, spring, damping, load, impacts, and
         unaccounted (drawn less the others).
+    ``design``, ``inputs``
+        the design (Design) and the motion's inputs given, by name, as the values they were read to.
     ``results``
         the design's eight results (Results), at its own supply with the magnet held at dz.
     ``steps``
