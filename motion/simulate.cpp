@@ -412,7 +412,6 @@ MotionRunOutcome MotionRunner::Run() {
 
   long double dt = std::min(m_.duration, m_.L / m_.R) / 100;
   std::size_t nextBreak = 0;
-  std::vector<long double> times;  // where each step is probed
   try {
     while (t < m_.duration) {
       const long double pieceEnd = breaks[nextBreak];
@@ -446,9 +445,9 @@ MotionRunOutcome MotionRunner::Run() {
         const long double end = std::min(stepEnd, pieceEnd);
         // Probe the step at four equal parts. The samples are read from the same dense output between the
         // probes and never probe it themselves, so that keeping the series changes no figure.
-        times.clear();
-        for (int part = 1; part < 4; ++part) times.push_back(stepStart + (end - stepStart) * part / 4);
-        times.push_back(end);
+        const std::array<long double, 4> times = {stepStart + (end - stepStart) * 1 / 4,
+                                                  stepStart + (end - stepStart) * 2 / 4,
+                                                  stepStart + (end - stepStart) * 3 / 4, end};
         for (const long double s : times) {
           if (s <= previous.t) continue;
           const Probe probe = ProbeInStep(dense, s);
