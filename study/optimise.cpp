@@ -77,17 +77,6 @@ Evaluated EvaluateTrial(const Problem& problem, const Evaluator& evaluate, const
 
 }  // namespace
 
-std::string ShellWord(std::string_view text) {
-  const bool plain = !text.empty() && std::ranges::all_of(text, [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           std::string_view("+-.=_/:,").find(c) != std::string_view::npos;
-  });
-  if (plain) return std::string(text);
-  std::string word = "'";
-  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return word + "'";
-}
-
 NamedValue ValueAt(const VariedInput& input, double share) {
   if (!(share > 0)) return {input.lo, input.loText};
   if (share >= 1) return {input.hi, input.hiText};
@@ -101,32 +90,6 @@ NamedValue ValueAt(const VariedInput& input, double share) {
   if (read <= input.lo) return {input.lo, input.loText};
   if (read >= input.hi) return {input.hi, input.hiText};
   return {read, std::move(text)};
-}
-
-std::string AnswerArguments(std::span<const std::optional<std::string>> givenTexts, const Problem& problem,
-                            const OptimiseAnswer& answer,
-                            std::span<const std::optional<std::string>> motionTexts) {
-  std::string arguments;
-  const auto append = [&](std::string_view name, const std::optional<std::string>& text) {
-    if (text)
-      arguments.append(arguments.empty() ? "" : " ").append(ShellWord(std::string(name) + "=" + *text));
-  };
-  for (std::size_t i = 0; i < FormInputs.size(); ++i) {
-    std::optional<std::string> text = i < givenTexts.size() ? givenTexts[i] : std::nullopt;
-    for (std::size_t v = 0; v < problem.varied.size(); ++v) {
-      if (problem.varied[v].motionInput == nullptr && problem.varied[v].field == FormInputs[i].field)
-        text = answer.texts[v];
-    }
-    append(FormInputs[i].name, text);
-  }
-  for (std::size_t i = 0; i < motion::MotionInputRows.size(); ++i) {
-    std::optional<std::string> text = i < motionTexts.size() ? motionTexts[i] : std::nullopt;
-    for (std::size_t v = 0; v < problem.varied.size(); ++v) {
-      if (problem.varied[v].motionInput == &motion::MotionInputRows[i]) text = answer.texts[v];
-    }
-    append(motion::MotionInputRows[i].name, text);
-  }
-  return arguments;
 }
 
 std::uint64_t MostEvaluations(std::size_t variedInputs) {

@@ -100,20 +100,6 @@ struct OptimiseAnswer {
 OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
                         const std::function<void(std::uint64_t evaluations)>& onEvaluation = {});
 
-// The answer as NAME=TEXT arguments that reproduce it exactly, as kelvor-calc prints it: the inputs that
-// `givenTexts` names (one per input, in FormInputs' order) with their texts and the varied ones with the
-// answer's, in the window's order, each one shell word (in single quotes where a shell would read it
-// otherwise), separated by blanks.
-// `motionTexts`, one per row of motion::MotionInputRows, name the motion's inputs given; they follow the
-// design's, in the rows' order, with the varied ones' texts the answer's.
-std::string AnswerArguments(std::span<const std::optional<std::string>> givenTexts, const Problem& problem,
-                            const OptimiseAnswer& answer,
-                            std::span<const std::optional<std::string>> motionTexts = {});
-
-// A text as one shell word: as it is when it holds only characters a shell leaves alone, otherwise in single
-// quotes with each single quote written '\''.
-std::string ShellWord(std::string_view text);
-
 // The most designs Optimise evaluates for `variedInputs` inputs.
 std::uint64_t MostEvaluations(std::size_t variedInputs);
 

@@ -83,5 +83,39 @@ class MotionFailed(RuntimeError):
         self.message = message
 
 
-for _error in (RuleError, FloatingPointFault, NumberError, NoFeasibleDesign, MotionInputError, MotionFailed):
+class RequestError(ValueError):
+    """A request that cannot run as written: a range whose LO is not below its HI, a sweep of more points than
+    a sweep may have, a limit that is not ``RESULT<=VALUE`` or ``RESULT>=VALUE``, a figure named twice, more
+    threads than a study may ask for, and the like. ``str(error)`` is kelvor-calc's message for the same
+    request, word for word: both front ends ask the same library, which checks every request once.
+    """
+
+    def __init__(self, message: str) -> None:
+        super().__init__(message)
+        self.message = message
+
+
+class UnknownNameError(RequestError, TypeError):
+    """A request that names an input, a result or a figure that does not exist; also a TypeError, as an
+    unknown keyword argument is."""
+
+
+class AccuracyWarning(UserWarning):
+    """The rules' L or F of a design may be off by more than 1 % from the converged values (flat coils close
+    together, a magnet's edge close to a coil); ``kelvor.exact`` computes the converged values. Filter it as
+    any warning: ``warnings.simplefilter("ignore", kelvor.AccuracyWarning)``.
+    """
+
+
+for _error in (
+    RuleError,
+    FloatingPointFault,
+    NumberError,
+    NoFeasibleDesign,
+    MotionInputError,
+    MotionFailed,
+    RequestError,
+    UnknownNameError,
+    AccuracyWarning,
+):
     _error.__module__ = "kelvor"

@@ -79,3 +79,20 @@ def shown(value: Value, text: str) -> str:
 
 def _what(input: Optional[str]) -> str:
     return f"input {input}" if input else "a value"
+
+
+def number(value: Value, input: Optional[str] = None) -> "_kelvor.Number":
+    """A value as the requests take it: read (a text as the window reads it, a number exactly), with a text
+    that names it."""
+    read, text = read_value(value, input)
+    return _kelvor.Number(text=text, value=np.asarray(read, dtype=np.longdouble).reshape(1))
+
+
+def motion_number(name: str, value: Value) -> "Optional[_kelvor.Number]":
+    """A motion input's value as the requests take it; nothing for None or the default word of an input the
+    design fills in ("magnet", "coil", ...), which leaves it to the design."""
+    if value is None:
+        return None
+    if isinstance(value, str) and _kelvor.leaves_to_the_design(name, value):
+        return None
+    return number(value, name)

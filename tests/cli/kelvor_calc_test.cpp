@@ -16,7 +16,7 @@
 
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
-#include "cli/options.h"
+#include "cli/command_line.h"
 #include "cli/report.h"
 #include "design/default_design.h"
 #include "motion/motion_figures.h"
@@ -319,14 +319,7 @@ TEST(KelvorCalc, GridsWriteTheRowsOfEveryPointComputedAfresh) {
       arguments.push_back("--full");
       std::vector<std::string_view> views(arguments.begin(), arguments.end());
       const cli::CommandLine commandLine = cli::ParseCommandLine(views);
-      const cli::Design design = cli::ReadDesign(commandLine);
-      study::SweepPlan plan;
-      plan.base = design.parameters;
-      plan.axes = design.sweep;
-      const std::uint64_t total = study::GridSize(plan.axes);
-      plan.points = commandLine.shard
-                        ? study::ShardRange(total, commandLine.shard->part, commandLine.shard->parts)
-                        : study::PointRange{0, total};
+      study::SweepPlan plan = study::ReadSweep(commandLine.Sweep()).plan;
       plan.reuse = false;
       std::string expected;
       if (!commandLine.shard || commandLine.shard->part == 1) {
