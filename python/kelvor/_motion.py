@@ -166,13 +166,13 @@ def simulate(
         >>> motion = kelvor.simulate(kelvor.Design(U=12), mass="0.01", spring=20, duration="0.05")
         >>> motion.summary.t90, motion.series.z            # s; the stroke over time, a numpy array
 
-    The motion's inputs (SI units, temperatures in C; MOTION_DEFAULTS holds the defaults): stroke, mass,
-    spring, spring_rest, damping, load, restitution, duration, sample_step, tolerance, table_points, heating,
-    T_ambient, T_start, R_th, C_th, alpha_Cu, alpha_Br. mass, sample_step, T_start, R_th and C_th left out
-    (or None, or their default word) are what the design gives: the magnet's own mass, duration/1000, and so
-    on. The supply is the design's U volts RMS at f hertz: ``waveform`` "sine" (f = 0: a step of U volts),
-    "square" (+-U), a CSV file's path (time s, volts V, as kelvor-calc reads it; write "./sine" for a file
-    called sine), or a pair of sequences (times, volts).
+    The motion's inputs (SI units, temperatures in C): MOTION_INPUT_NAMES, with their defaults in
+    MOTION_DEFAULTS. An input left out or None keeps its default; mass, sample_step, T_start, R_th and C_th
+    left out (or given their default word) are what the design gives: the magnet's own mass, duration/1000,
+    and so on. The supply is the design's U volts RMS at f hertz: ``waveform`` "sine" (f = 0: a step of U
+    volts), "square" (+-U), any other text a CSV file's path (time s, volts V, as kelvor-calc reads it; write
+    "./sine" for a file called sine), a pathlib.Path (a file whatever its name), or a pair of sequences
+    (times, volts).
 
     ``exact`` makes the force-constant table from the converged references instead of the rules; ``series``
     False keeps no time series (the figures are the same); ``jobs`` threads make the table (None: every core).
