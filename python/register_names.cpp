@@ -63,7 +63,7 @@ void RegisterNames(py::module_& m) {
       "parse_number",
       [](std::string_view text) {
         try {
-          return Scalar(ParseNumber(text, '.'));
+          return Scalar(study::ReadNumber(study::NumberInput::Text(text)));
         } catch (const ConversionError& error) {
           throw py::value_error(error.what());
         }

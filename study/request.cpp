@@ -107,7 +107,11 @@ NumberInput NumberInput::Value(long double value) {
 }
 
 long double ReadNumber(const NumberInput& number) {
-  return number.value ? *number.value : ParseNumber(number.text, '.');
+  if (number.value) return *number.value;
+  // No argument can hold a NUL, and the window's fields take none: a text with one names no number, however
+  // the window's reading would trim it.
+  if (number.text.find('\0') != std::string::npos) throw ConversionError(number.text);
+  return ParseNumber(number.text, '.');
 }
 
 std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t largest) {

@@ -86,7 +86,8 @@ struct NumberInput {
   static NumberInput Value(long double value);
 };
 
-// The number: the value, or the text read (throws ConversionError for a text that is not a number).
+// The number: the value, or the text read (throws ConversionError for a text that is not a number, or that
+// holds a NUL).
 long double ReadNumber(const NumberInput& number);
 
 // A plain whole number from 1 to `largest`: digits only, no sign, no blanks.

@@ -174,5 +174,9 @@ def design_of(design: Optional[Design], inputs: Mapping[str, Value]) -> Design:
     if design is None:
         return Design(**inputs)
     if not isinstance(design, Design):
-        raise TypeError(f"design must be a kelvor.Design, not {type(design).__name__}")
+        # A design made before its module was reloaded (importlib.reload) is a Design of the class then.
+        if type(design).__name__ == "Design" and type(design).__module__ == "kelvor" and hasattr(design, "_given"):
+            design = Design._of(design._values, design._given)
+        else:
+            raise TypeError(f"design must be a kelvor.Design, not {type(design).__name__}")
     return design.replace(**inputs) if inputs else design

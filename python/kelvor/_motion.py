@@ -13,7 +13,7 @@ from ._calculate import Results, raise_outcome, warn_accuracy
 from ._design import INPUT_NAMES, Design, design_of
 from ._errors import MotionFailed, MotionInputError
 from ._study import Waveform, inputs_of
-from ._values import Value, motion_number
+from ._values import Value, flag, motion_number
 
 #: The motion's inputs in kelvor-calc's order (``kelvor-calc --help`` lists them).
 MOTION_INPUT_NAMES: Tuple[str, ...] = tuple(row[0] for row in _kelvor.motion_inputs)
@@ -189,7 +189,7 @@ def simulate(
         _kelvor.input_place(name)  # UnknownNameError for a name that is no input at all
     design = design_of(design, design_inputs)
     request = _kelvor.MotionRequest(
-        inputs=inputs_of(design, motion_inputs, waveform), exact=bool(exact), series=bool(series)
+        inputs=inputs_of(design, motion_inputs, waveform), exact=flag("exact", exact), series=flag("series", series)
     )
     answer = _kelvor.simulate(request, jobs=jobs)
     raise_outcome(answer.outcome_kind, answer.rule, answer.fault, design)

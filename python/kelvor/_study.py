@@ -16,7 +16,7 @@ from . import _kelvor
 from ._calculate import EXACT_NAMES, RESULT_NAMES, Results, warn_accuracy
 from ._design import INPUT_NAMES, Design, design_of
 from ._errors import AccuracyWarning, NoFeasibleDesign
-from ._values import Value, motion_number, number, read_value, shown
+from ._values import Value, flag, motion_number, number, read_value, shown
 
 
 class Points(Sequence[np.longdouble]):
@@ -316,10 +316,10 @@ def sweep(
         inputs=inputs_of(base, motion, waveform, leave_out=axes),
         axes=axis_points,
         figures=_names(figures),
-        exact=bool(exact),
+        exact=flag("exact", exact),
     )
     total = math.prod(points.count for _, points in axis_points)
-    with _Progress(progress, total, "point") as bar:
+    with _Progress(flag("progress", progress), total, "point") as bar:
         table = _kelvor.sweep(request, jobs=jobs, progress=bar.callback)
     rows = table.rows
     columns: Dict[str, np.ndarray] = {name: rows[name] for name in axes}
@@ -427,7 +427,7 @@ def optimize(
         limits=limit_texts,
         figures=_names(figures),
     )
-    with _Progress(progress, _kelvor.most_evaluations(len(varied)), "design") as bar:
+    with _Progress(flag("progress", progress), _kelvor.most_evaluations(len(varied)), "design") as bar:
         answer = _kelvor.optimize(request, jobs=jobs, progress=bar.callback)
     if not answer.found:
         raise NoFeasibleDesign(

@@ -19,7 +19,13 @@ _LARGEST_BITS = 16384
 
 
 def read_text(text: str, input: Optional[str] = None) -> np.longdouble:
-    """A text read as the window reads a field (full stop as the decimal separator)."""
+    """A text read as the window reads a field (full stop as the decimal separator). A text that cannot be
+    written in UTF-8 (a lone surrogate) is no number either."""
+    try:
+        text.encode("utf-8")
+    except UnicodeEncodeError:
+        shown = text.encode("utf-8", "backslashreplace").decode("utf-8")
+        raise NumberError(f"'{shown}' is not a valid floating point value.", text, input) from None
     try:
         return _kelvor.parse_number(text)
     except ValueError as error:
@@ -96,3 +102,11 @@ def motion_number(name: str, value: Value) -> "Optional[_kelvor.Number]":
     if isinstance(value, str) and _kelvor.leaves_to_the_design(name, value):
         return None
     return number(value, name)
+
+
+def flag(name: str, value: object) -> bool:
+    """A study's switch: True or False (a numpy bool too), never a text or a number that Python would take
+    as true."""
+    if not isinstance(value, (bool, np.bool_)):
+        raise TypeError(f"{name} takes True or False, not {value!r}")
+    return bool(value)

@@ -180,3 +180,35 @@ def test_a_motion_input_may_be_varied():
     )
     assert best.arguments == run.out.splitlines()[0]
     assert set(best.figures) == {"t90"}
+
+
+@pytest.mark.parametrize(
+    "ask, error, message",
+    [
+        (lambda: kelvor.Design(U="\ud800"), kelvor.NumberError, "'\\ud800' is not a valid floating point value."),
+        (lambda: kelvor.Design(U="1\x00"), kelvor.NumberError, "'1\\0' is not a valid floating point value."),
+        (lambda: kelvor.sweep(U=[1, 2], exact="no"), TypeError, "exact takes True or False, not 'no'"),
+        (lambda: kelvor.simulate(series=1), TypeError, "series takes True or False, not 1"),
+        (lambda: kelvor.sweep(U=[1], jobs=True), TypeError, "jobs takes a whole number or None, not True"),
+        (lambda: kelvor.sweep(U=[1], jobs=2.0), TypeError, "jobs takes a whole number or None, not 2.0"),
+    ],
+)
+def test_values_kelvor_calc_could_never_be_given_are_refused(ask, error, message):
+    # A NUL or a lone surrogate cannot stand in an argument, and a text or a number is not a switch.
+    with pytest.raises(error) as refused:
+        ask()
+    assert str(refused.value) == message
+
+
+def test_a_design_made_before_its_module_was_reloaded_is_still_a_design():
+    import importlib
+
+    import kelvor._design
+
+    before = kelvor.Design(U=24)
+    importlib.reload(kelvor._design)
+    try:
+        assert kelvor._design.design_of(before, {}).U == 24
+        assert kelvor._design.design_of(before, {"dz": "0.001"}).given == {"dz": "0.001", "U": "24"}
+    finally:
+        importlib.reload(kelvor._design)
