@@ -109,6 +109,24 @@ std::string Results(const DriveResults& results, const CommandLine& commandLine,
   return commandLine.csv ? CsvResults(results, notation) : PlainResults(results, notation);
 }
 
+// "limit P<=1: 1.53, broken" for each limit of the problem, as the answer's values make it.
+std::string LimitLines(const study::Problem& problem, const study::OptimiseAnswer& answer,
+                       Notation notation) {
+  std::string lines;
+  for (std::size_t l = 0; l < problem.limits.size() && l < answer.limitValues.size(); ++l) {
+    const study::ResultLimit& limit = problem.limits[l];
+    const std::optional<long double>& value = answer.limitValues[l];
+    const bool holds =
+        value && (limit.relation == study::Relation::AtMost ? *value <= limit.value : *value >= limit.value);
+    lines.append("limit ").append(limit.name).append(limit.relation == study::Relation::AtMost ? "<=" : ">=");
+    lines.append(ShortestText(limit.value))
+        .append(": ")
+        .append(value ? ResultText(*value, notation) : "none");
+    lines.append(holds ? ", holds\n" : ", broken\n");
+  }
+  return lines;
+}
+
 int Optimize(const study::SearchRequest& request, const study::SearchStudy& study,
              const CommandLine& commandLine, Notation notation, Output& output) {
   if (const auto status = MotionInputsBroken(study.rejected, output)) return *status;
@@ -120,9 +138,17 @@ int Optimize(const study::SearchRequest& request, const study::SearchStudy& stud
   output.EndProgress();
   const std::string evaluated = std::to_string(answer.evaluations);
   if (!answer.found) {
+    // The design that came closest, as an answer is shown, with each limit's value and whether it holds.
+    if (answer.closest) {
+      output.Write(study::AnswerArguments(request, answer) + "\n" +
+                   Results(answer.results, commandLine, notation) + LimitLines(problem, answer, notation) +
+                   "designs evaluated: " + evaluated + "\n");
+      output.Flush();
+    }
     output.Error(std::string(answer.stopped ? "kelvor-calc: stopped before a feasible design was found; "
                                             : "kelvor-calc: no feasible design found: ") +
-                 "each of the " + evaluated + " designs evaluated broke a rule, faulted or broke a limit\n");
+                 "each of the " + evaluated + " designs evaluated broke a rule, faulted or broke a limit" +
+                 (answer.closest ? "; the closest is shown" : "") + "\n");
     return answer.stopped ? ExitStopped : ExitNoFeasibleDesign;
   }
 

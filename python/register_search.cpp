@@ -41,7 +41,8 @@ SearchReply Optimize(const study::SearchRequest& request, const py::object& jobs
             });
       },
       stop, Reporter(progress, done));
-  if (reply.answer.found) reply.arguments = study::AnswerArguments(request, reply.answer);
+  if (reply.answer.found || reply.answer.closest)
+    reply.arguments = study::AnswerArguments(request, reply.answer);
   return reply;
 }
 
@@ -50,6 +51,16 @@ SearchReply Optimize(const study::SearchRequest& request, const py::object& jobs
 void RegisterSearch(py::module_& m) {
   py::class_<SearchReply>(m, "SearchAnswer", "The optimiser's answer.")
       .def_property_readonly("found", [](const SearchReply& r) { return r.answer.found; })
+      .def_property_readonly(
+          "closest", [](const SearchReply& r) { return r.answer.closest; },
+          "None was feasible, and the answer is the design that broke its limits least.")
+      .def_property_readonly("limit_values",
+                             [](const SearchReply& r) {
+                               py::list values;
+                               for (const auto& value : r.answer.limitValues)
+                                 values.append(OptionalScalar(value));
+                               return values;
+                             })
       .def_property_readonly("evaluations", [](const SearchReply& r) { return r.answer.evaluations; })
       .def_property_readonly("stopped", [](const SearchReply& r) { return r.answer.stopped; })
       .def_property_readonly(
@@ -57,7 +68,7 @@ void RegisterSearch(py::module_& m) {
           "kelvor-calc's NAME=TEXT line that reproduces the answer.")
       .def_property_readonly("inputs",
                              [](const SearchReply& r) -> py::object {
-                               if (!r.answer.found) return py::none();
+                               if (!r.answer.found && !r.answer.closest) return py::none();
                                std::vector<long double> values;
                                for (const FormInput& input : FormInputs)
                                  values.push_back(r.answer.parameters.*input.field);
@@ -65,14 +76,14 @@ void RegisterSearch(py::module_& m) {
                              })
       .def_property_readonly("results",
                              [](const SearchReply& r) -> py::object {
-                               if (!r.answer.found) return py::none();
+                               if (!r.answer.found && !r.answer.closest) return py::none();
                                DesignOutcome outcome;
                                outcome.results = r.answer.results;
                                return ResultsOrNone(outcome);
                              })
       .def_property_readonly("texts",
                              [](const SearchReply& r) -> py::object {
-                               if (!r.answer.found) return py::none();
+                               if (!r.answer.found && !r.answer.closest) return py::none();
                                DesignOutcome outcome;
                                outcome.results = r.answer.results;
                                return TextsOrNone(outcome);

@@ -75,6 +75,15 @@ Evaluated EvaluateTrial(const Problem& problem, const Evaluator& evaluate, const
   return evaluated;
 }
 
+// A design's sums with its two coils on two threads: for a trial that may use a thread more.
+DesignOutcome EvaluateOnTwoThreads(const DriveParameters& p, CoilSumsCache* sums) {
+  if (sums != nullptr) {
+    return EvaluateDesign(p, {},
+                          [sums](const DriveParameters& q) { return sums->Sums(q, CoilsOnTwoThreads); });
+  }
+  return EvaluateDesign(p, {}, [](const DriveParameters& q) { return CoilForceSums(q, CoilsOnTwoThreads); });
+}
+
 }  // namespace
 
 NamedValue ValueAt(const VariedInput& input, double share) {
@@ -119,12 +128,19 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
           ? Evaluator([sums](const DriveParameters& p) { return EvaluateDesign(p, {}, sums->Source()); })
           : problem.evaluate;
 
+  // A trial that may use two threads or more makes its two coils' sums side by side: the same bits.
+  const Evaluator onTwoThreads =
+      problem.evaluate
+          ? problem.evaluate
+          : Evaluator([sums](const DriveParameters& p) { return EvaluateOnTwoThreads(p, sums); });
+
   const bool maximize = problem.goal == Goal::Maximize;
   std::atomic<std::uint64_t> mayBeOff = 0;
-  const TrialFunction trial = [&](std::span<const double> shares) {
+  const TrialFunction trial = [&](std::span<const double> shares, unsigned threads) {
     Trial t;
     const TrialDesign design = DesignAt(problem, shares);
-    const Evaluated evaluated = EvaluateTrial(problem, evaluate, design, control);
+    const Evaluated evaluated =
+        EvaluateTrial(problem, threads >= 2 ? onTwoThreads : evaluate, design, control);
     if (evaluated.outcome.kind == DesignOutcome::Kind::Calculated &&
         RulesMayBeOff(design.parameters, evaluated.outcome.results).Any()) {
       mayBeOff.fetch_add(1, std::memory_order_relaxed);
@@ -150,21 +166,27 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
   answer.evaluations = search.trials;
   answer.stopped = search.stopped;
   answer.mayBeOff = mayBeOff.load();
-  if (!search.found) return answer;
+  const std::vector<double>& shares = search.found ? search.best : search.closest;
+  if (shares.empty()) return answer;
 
-  // The best design once more, for its results: the same design gives the same results.
-  const TrialDesign best = DesignAt(problem, search.best);
+  // The best design (or, where none was feasible, the closest) once more, for its results: the same design
+  // gives the same results. Its figures are computed whole even after a stop, which ended the search alone.
+  const TrialDesign best = DesignAt(problem, shares);
   answer.parameters = best.parameters;
   answer.motionInputs = best.motionInputs;
-  Evaluated evaluated = EvaluateTrial(problem, evaluate, best, control);
+  Evaluated evaluated = EvaluateTrial(problem, evaluate, best, {control.jobs, {}});
   ++answer.evaluations;
-  answer.found = evaluated.Usable();
+  answer.found = search.found && evaluated.Usable();
+  answer.closest = !search.found && evaluated.Usable();
+  if (!evaluated.Usable()) return answer;
   answer.results = evaluated.outcome.results;
   answer.motion = std::move(evaluated.motion);
-  if (answer.motion && answer.motion->kind == motion::MotionOutcome::Kind::Stopped) answer.stopped = true;
-  if (answer.found) answer.warning = RulesMayBeOff(answer.parameters, answer.results);
+  answer.warning = RulesMayBeOff(answer.parameters, answer.results);
+  for (const ResultLimit& limit : problem.limits) {
+    answer.limitValues.push_back(ResultValue(limit.field, limit.figure, answer.results, evaluated.Figures()));
+  }
   for (std::size_t v = 0; v < problem.varied.size(); ++v) {
-    const NamedValue named = ValueAt(problem.varied[v], search.best[v]);
+    const NamedValue named = ValueAt(problem.varied[v], shares[v]);
     const std::string shortest = ShortestText(named.value);
     answer.texts.push_back(ReadsBackTo(shortest, named.value) ? shortest : named.text);
   }

@@ -79,9 +79,12 @@ struct NamedValue {
 NamedValue ValueAt(const VariedInput& input, double share);
 
 struct OptimiseAnswer {
-  bool found = false;              // a feasible design was found
-  DriveParameters parameters;      // the best design
-  DriveResults results;            // its results
+  bool found = false;          // a feasible design was found
+  bool closest = false;        // none was, and the fields below are the design that came closest
+  DriveParameters parameters;  // the best design
+  DriveResults results;        // its results
+  // Each limit's result or figure for the design, in the problem's order; none where a figure has no value.
+  std::vector<std::optional<long double>> limitValues;
   std::vector<std::string> texts;  // for each varied input, the shortest text that reads back to its value
   std::uint64_t evaluations = 0;   // the designs evaluated
   std::uint64_t mayBeOff = 0;      // of those the rules calculated, the ones RulesMayBeOff flags
@@ -96,7 +99,8 @@ struct OptimiseAnswer {
 // with the largest or smallest objective: a design is feasible when it keeps the rules, does not fault, and
 // every one of the limits holds exactly. The same answer for any number of jobs. `onEvaluation` is told the
 // count of designs evaluated after each, from any thread. When a stop is requested, the search ends after the
-// designs under way, with the best found so far.
+// designs under way, with the best found so far (its figures computed whole). Where no design is feasible,
+// the answer is the calculated design that broke its limits least (the least sum of their relative breaches).
 OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
                         const std::function<void(std::uint64_t evaluations)>& onEvaluation = {});
 

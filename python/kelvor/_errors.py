@@ -53,8 +53,13 @@ class NumberError(ValueError):
 class NoFeasibleDesign(RuntimeError):
     """The optimiser evaluated its designs and each one broke a rule, faulted or broke a limit.
 
-    ``error.evaluated`` is the number of designs evaluated.
+    ``error.evaluated`` is the number of designs evaluated; ``error.closest`` the calculated design that broke
+    its limits least (a kelvor.Optimum, or None where every design broke a rule or faulted), and
+    ``error.limits`` each limit's value for it, as kelvor-calc shows them.
     """
+
+    closest: object = None
+    limits: object = None
 
     def __init__(self, message: str, evaluated: int) -> None:
         super().__init__(message)

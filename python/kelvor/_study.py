@@ -430,24 +430,33 @@ def optimize(
     with _Progress(flag("progress", progress), _kelvor.most_evaluations(len(varied)), "design") as bar:
         answer = _kelvor.optimize(request, jobs=jobs, progress=bar.callback)
     if not answer.found:
-        raise NoFeasibleDesign(
+        refused = NoFeasibleDesign(
             f"no feasible design found: each of the {answer.evaluations} designs evaluated broke a rule, faulted "
             "or broke a limit",
             answer.evaluations,
         )
+        # The design that broke its limits least, as kelvor-calc shows it, with each limit's value.
+        if answer.closest:
+            refused.closest = _optimum(answer, base, varied, ())
+            refused.limits = dict(zip(limit_texts, answer.limit_values))
+        raise refused
     advice = "kelvor.exact computes the converged values"
     shown_warnings = tuple(text for text in (answer.count_warning, answer.warning) if text)
     for text in shown_warnings:
         warnings.warn(f"{text}; {advice}", AccuracyWarning, stacklevel=2)
+    return _optimum(answer, base, varied, shown_warnings)
+
+
+def _optimum(
+    answer: "_kelvor.SearchAnswer", base: Design, varied: List[Tuple[str, "_kelvor.Number", "_kelvor.Number"]], shown_warnings: Tuple[str, ...]
+) -> Optimum:
     answer_given = dict(base._given)
     for (name, _, _), text in zip(varied, answer.varied_texts):
         if name in INPUT_NAMES:
             answer_given[name] = (text, repr(text))
     best = Design._of(answer.inputs, answer_given)
     figure_values = answer.figures
-    found_figures = (
-        dict(zip(answer.figure_names, figure_values)) if figure_values is not None else {}
-    )
+    found_figures = dict(zip(answer.figure_names, figure_values)) if figure_values is not None else {}
     results = Results(answer.results, answer.texts, best, (answer.warning,) if answer.warning else ())
     return Optimum(best, results, answer.evaluations, answer.arguments, found_figures, shown_warnings)
 
