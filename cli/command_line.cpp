@@ -11,15 +11,32 @@ using study::InputUse;
 using study::Quoted;
 
 // The options whose value may follow them as the next argument.
-constexpr std::string_view OptionsWithValues[] = {"--jobs", "--sweep", "--shard", "--maximize", "--minimize",
-                                                  "--vary", "--limit", "--trace", "--figures"};
+constexpr std::string_view OptionsWithValues[] = {"--jobs",     "--sweep",  "--shard",     "--maximize",
+                                                  "--minimize", "--vary",   "--limit",     "--trace",
+                                                  "--figures",  "--pareto", "--tolerance", "--samples"};
 
 // The checks of options that go together only in some ways.
 void CheckCombination(const CommandLine& c) {
+  const bool front = !c.pareto.empty();
+  const bool tolerance = !c.tolerances.empty() && !c.sensitivity;
   if (c.shard && c.sweeps.empty()) throw UsageError("--shard splits a sweep's points: give --sweep");
   if (c.objective && !c.sweeps.empty()) throw UsageError("an optimiser cannot be combined with --sweep");
-  if (!c.objective && !c.varied.empty()) throw UsageError("--vary needs --maximize or --minimize");
-  if (!c.objective && !c.limits.empty()) throw UsageError("--limit needs --maximize or --minimize");
+  if (front && (c.objective || !c.sweeps.empty())) {
+    throw UsageError("--pareto cannot be combined with --sweep, --maximize or --minimize");
+  }
+  if ((!c.tolerances.empty() || c.sensitivity) && (c.objective || front || !c.sweeps.empty() || c.motion)) {
+    throw UsageError(
+        "--tolerance and --sensitivity study one design: not with --sweep, a search, --pareto or "
+        "--motion");
+  }
+  if (c.samples && !tolerance) throw UsageError("--samples needs --tolerance");
+  if ((front || !c.tolerances.empty() || c.sensitivity) && c.exact) {
+    throw UsageError("--exact cannot be combined with --pareto, --tolerance or --sensitivity");
+  }
+  if (!c.objective && !front && !c.varied.empty()) throw UsageError("--vary needs --maximize or --minimize");
+  if (!c.objective && !front && !tolerance && !c.limits.empty()) {
+    throw UsageError("--limit needs --maximize or --minimize");
+  }
   if (c.trace && !c.motion) throw UsageError("--trace needs --motion");
   if (c.trace && (!c.sweeps.empty() || c.objective)) {
     throw UsageError("--trace writes the time series of one run: not with --sweep, --maximize or --minimize");
@@ -42,6 +59,18 @@ study::MotionRequest CommandLine::Motion() const {
 
 study::DesignRequest CommandLine::Design() const {
   return {inputs, figures, exact};
+}
+
+study::FrontRequest CommandLine::Front() const {
+  return {{inputs, std::nullopt, varied, limits, figures, false}, pareto};
+}
+
+study::TolerancesRequest CommandLine::Tolerances() const {
+  return {inputs, tolerances, limits, figures, samples.value_or(study::DefaultSamples)};
+}
+
+study::SensitivityRequest CommandLine::Sensitivity() const {
+  return {inputs, figures, tolerances};
 }
 
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
@@ -94,6 +123,16 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       commandLine.varied.push_back(std::move(request));
     } else if (const auto limit = optionValue("--limit")) {
       commandLine.limits.push_back(study::LimitRequest::FromText(*limit));
+    } else if (const auto goals = optionValue("--pareto")) {
+      if (!commandLine.pareto.empty()) throw UsageError("--pareto is given twice");
+      commandLine.pareto = study::GoalRequest::ListFromText(*goals);
+    } else if (const auto tolerance = optionValue("--tolerance")) {
+      commandLine.tolerances.push_back(study::ToleranceRequest::FromText(*tolerance));
+    } else if (const auto samples = optionValue("--samples")) {
+      if (commandLine.samples) throw UsageError("--samples is given twice");
+      commandLine.samples = study::ReadSamples(*samples);
+    } else if (argument == "--sensitivity") {
+      commandLine.sensitivity = true;
     } else if (argument == "--motion") {
       commandLine.motion = true;
       commandLine.figures.all = true;
@@ -125,6 +164,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   // The request's own checks, before any text is read.
   if (!commandLine.sweeps.empty()) {
     commandLine.Sweep().Check();
+  } else if (!commandLine.pareto.empty()) {
+    commandLine.Front().Check();
+  } else if (commandLine.sensitivity) {
+    commandLine.Sensitivity().Check();
+  } else if (!commandLine.tolerances.empty()) {
+    commandLine.Tolerances().Check();
   } else if (commandLine.objective) {
     commandLine.Search().Check();
   } else if (!commandLine.motion) {

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "study/design_request.h"
+#include "study/front_request.h"
 #include "study/motion_request.h"
 #include "study/request.h"
 #include "study/search_request.h"
 #include "study/sweep_request.h"
+#include "study/tolerance_request.h"
 
 namespace kelvor::cli {
 
@@ -22,6 +24,8 @@ inline constexpr std::string_view UsageLine =
     "usage: kelvor-calc [NAME=TEXT ...] [--sweep NAME=FROM:TO:COUNT[:log] | --sweep NAME=V1,V2,... ...]\n"
     "                   [--shard K/N] [--maximize|--minimize RESULT --vary NAME=LO:HI ... [--limit "
     "RESULT<=VALUE ...]]\n"
+    "                   [--pareto GOAL,GOAL,... --vary NAME=LO:HI ... [--limit ...]]\n"
+    "                   [--tolerance NAME=+-X% ... [--samples N] [--limit ...]] [--sensitivity]\n"
     "                   [--motion [--trace FILE]] [--figures FIGURE,...]\n"
     "                   [--csv] [--full] [--exact] [--jobs N] [--quiet] [--help] [--version]";
 
@@ -43,6 +47,10 @@ struct CommandLine {
   std::optional<unsigned> jobs;      // nothing: one thread per core
   bool motion = false;               // --motion: the design in motion; in a sweep or search every figure
   std::optional<std::string> trace;  // --trace FILE: the run's time series into FILE
+  std::vector<study::GoalRequest> pareto;           // --pareto GOAL,GOAL,...
+  std::vector<study::ToleranceRequest> tolerances;  // --tolerance NAME=+-X%
+  std::optional<std::uint64_t> samples;             // --samples N
+  bool sensitivity = false;                         // --sensitivity
 
   // The requests the arguments make, by the options given: a sweep with --sweep, a search with a goal, one
   // design in motion with --motion, and otherwise one design.
@@ -50,6 +58,9 @@ struct CommandLine {
   study::SearchRequest Search() const;
   study::MotionRequest Motion() const;
   study::DesignRequest Design() const;
+  study::FrontRequest Front() const;
+  study::TolerancesRequest Tolerances() const;
+  study::SensitivityRequest Sensitivity() const;
 };
 
 // Reads the arguments (the program's name left out) in any order. Throws UsageError for the first argument

@@ -101,7 +101,21 @@ std::string HelpText() {
       {"--minimize RESULT", "... or the smallest"},
       {"--vary NAME=LO:HI", "an input the search varies, from LO to HI (1 to " +
                                 std::to_string(study::MaxVariedInputs) + " inputs)"},
-      {"--limit RESULT<=VALUE", "a design is only feasible when RESULT <= VALUE (or >=); repeatable"},
+      {"--limit RESULT<=VALUE", "a design is only feasible when RESULT <= VALUE (or >=); repeatable; what"},
+      {"", "the yield of --tolerance counts"},
+      {"--pareto GOAL,GOAL,...", "the designs within the --vary ranges and --limit's that no other beats"},
+      {"", "in every goal (2 to 4 goals, each max:RESULT or min:RESULT, a result or a"},
+      {"", "figure): CSV rows in order of the first goal, with the varied inputs, the"},
+      {"", "goals, the results, the figures and the arguments; the hypervolume on"},
+      {"", "standard error"},
+      {"--tolerance NAME=+-X%",
+       "an input within +-X % of its value (or NAME=+-X in its unit; +- or \u00b1),"},
+      {"", "evenly, or with :normal after it normally with the interval as 3 sigma;"},
+      {"", "repeatable: each result's mean, sd, 1st, 50th and 99th percentiles over"},
+      {"", "the samples, and with --limit the yield and its 95 % interval"},
+      {"--samples N", "designs drawn for --tolerance (1 to 10000000; default 10000)"},
+      {"--sensitivity", "each result's elasticity d ln(result) / d ln(input) to each input; and"},
+      {"", "with --tolerance, Morris's screening over the tolerances"},
       {"--motion", "the design in motion from rest at dz, the coil without current: its"},
       {"", "figures, and the energy drawn and how much of it the solver left"},
       {"", "unaccounted for; with --sweep or a search, every figure of every design"},
@@ -150,6 +164,14 @@ std::string HelpText() {
   help += "design as NAME=TEXT arguments that reproduce it exactly, its results, and the number of designs\n";
   help += "evaluated; the same answer for any --jobs. The global search tries one design at a time; the\n";
   help += "three refinements run side by side, and a design's force-constant table on every thread.\n";
+  help +=
+      "\nFront: NSGA-II (pagmo2) from a fixed seed, a generation's designs side by side on the threads, "
+      "then\n";
+  help +=
+      "local searches (COBYLA) from designs along the front it found; the front is the polished designs no\n";
+  help +=
+      "other beats, the same for any --jobs. Tolerances: the samples drawn from a fixed seed, the same for\n";
+  help += "any --jobs. Sensitivity: central differences of relative step 2^-21.\n";
   help +=
       "\nMotion: k(z), the force per ampere with the magnet at z, is tabulated at table_points positions\n";
   help += "over +-stroke (on every thread) and interpolated by a cubic spline; L di/dt = u - R(T) i - k v,\n";

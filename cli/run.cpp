@@ -11,6 +11,7 @@
 #include "cli/help.h"
 #include "cli/motion_mode.h"
 #include "cli/report.h"
+#include "cli/study_modes.h"
 #include "design/numeric_text.h"
 #include "motion/waveform.h"
 #include "study/exact_results.h"
@@ -220,6 +221,9 @@ int Run(std::span<const std::string_view> arguments, Output& output) {
     if (!commandLine.sweeps.empty()) {
       return Sweep(study::ReadSweep(commandLine.Sweep()), commandLine, notation, output);
     }
+    if (!commandLine.pareto.empty()) return FrontMode(commandLine, notation, output);
+    if (commandLine.sensitivity) return SensitivityMode(commandLine, notation, output);
+    if (!commandLine.tolerances.empty()) return ToleranceMode(commandLine, notation, output);
     if (commandLine.objective) {
       const study::SearchRequest request = commandLine.Search();
       return Optimize(request, study::ReadSearch(request), commandLine, notation, output);

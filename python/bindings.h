@@ -88,5 +88,6 @@ void RegisterDesign(py::module_& m);
 void RegisterSweep(py::module_& m);
 void RegisterSearch(py::module_& m);
 void RegisterMotion(py::module_& m);
+void RegisterStudies(py::module_& m);
 
 }  // namespace kelvor::python

@@ -127,4 +127,5 @@ PYBIND11_MODULE(_kelvor, m) {
   RegisterSweep(m);
   RegisterSearch(m);
   RegisterMotion(m);
+  RegisterStudies(m);
 }

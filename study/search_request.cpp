@@ -109,7 +109,7 @@ std::string ShellWord(std::string_view text) {
 namespace {
 
 std::string Arguments(const DesignInputs& inputs, const std::vector<RangeRequest>& varied,
-                      const std::vector<std::string>& answerTexts) {
+                      std::span<const std::string> answerTexts) {
   std::string arguments;
   for (std::size_t place = 0; place < WaveformPlace; ++place) {
     std::optional<std::string> text;
@@ -135,6 +135,10 @@ std::string Arguments(const DesignInputs& inputs, const std::vector<RangeRequest
 
 std::string AnswerArguments(const SearchRequest& request, const OptimiseAnswer& answer) {
   return Arguments(request.inputs, request.varied, answer.texts);
+}
+
+std::string AnswerArguments(const SearchRequest& request, std::span<const std::string> texts) {
+  return Arguments(request.inputs, request.varied, texts);
 }
 
 std::string DesignArguments(const DesignInputs& inputs) {

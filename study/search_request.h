@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,8 @@ SearchStudy ReadSearch(const SearchRequest& request);
 // motion's likewise, in their rows' order; then the supply's shape where the request names it. Each is one
 // shell word (in single quotes where a shell would read it otherwise), separated by blanks.
 std::string AnswerArguments(const SearchRequest& request, const OptimiseAnswer& answer);
+// The same for any design of the request's search whose varied inputs have the values `texts` name.
+std::string AnswerArguments(const SearchRequest& request, std::span<const std::string> texts);
 
 // The design's given inputs as NAME=TEXT arguments, as AnswerArguments writes them.
 std::string DesignArguments(const DesignInputs& inputs);

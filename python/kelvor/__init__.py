@@ -29,6 +29,9 @@ Studies
     linspace       points at equal steps, kelvor-calc's FROM:TO:COUNT
     logspace       points at equal ratios, kelvor-calc's FROM:TO:COUNT:log
     optimize       the best design within ranges and limits, as kelvor-calc --maximize (Optimum)
+    pareto         the designs no other beats in every goal (a Pareto front), as kelvor-calc --pareto
+    tolerance      a design's results under its inputs' tolerances (Monte Carlo), as kelvor-calc --tolerance
+    sensitivity    each result's elasticity to each input, as kelvor-calc --sensitivity
 
 In motion
     simulate       the magnet's stroke over time from rest, with the back-EMF, a spring, damping, a load,
@@ -82,6 +85,7 @@ from ._motion import (
     simulate,
 )
 from ._study import Optimum, Points, Sweep, linspace, logspace, optimize, sweep
+from ._tradeoffs import pareto, sensitivity, tolerance
 from ._values import Value
 
 __all__ = [
@@ -92,6 +96,9 @@ __all__ = [
     "linspace",
     "logspace",
     "optimize",
+    "pareto",
+    "tolerance",
+    "sensitivity",
     "simulate",
     "Results",
     "ExactResults",

@@ -173,7 +173,7 @@ class _Progress:
         if enabled:
             from tqdm.auto import tqdm
 
-            self._bar = tqdm(total=total, unit=unit)
+            self._bar = tqdm(total=total or None, unit=unit)
 
     @property
     def callback(self) -> Optional[Callable[[int], None]]:
