@@ -79,10 +79,11 @@ FrontReply RunFront(const study::FrontRequest& request, const py::object& jobs, 
 }
 
 ToleranceReply RunTolerances(const study::TolerancesRequest& request, const py::object& jobs,
-                             const py::object& progress) {
+                             const py::object& progress, bool keepSamples) {
   const unsigned threads = JobsOf(jobs);
   ToleranceReply reply;
   reply.study = study::ReadTolerances(request);
+  reply.study.plan.keepSamples = keepSamples;
   if (reply.study.rejected) ThrowPackageError("MotionInputError", *reply.study.rejected);
   std::atomic<bool> stop{false};
   std::atomic<std::uint64_t> done{0};
@@ -264,13 +265,22 @@ void RegisterStudies(py::module_& m) {
                                                      y.of);
                              })
       .def_property_readonly("samples", [](const ToleranceReply& r) { return r.answer.samples; })
+      .def_property_readonly(
+          "values",
+          [](const ToleranceReply& r) {
+            const std::size_t samples = r.answer.values.empty() ? 0 : r.answer.values[0].size();
+            return Table(r.answer.values.size(), samples,
+                         [&](std::size_t k, std::size_t i) { return r.answer.values[k][i]; });
+          },
+          "With keep_samples: per name, each sample's value (NaN where it has none).")
       .def_property_readonly("calculated", [](const ToleranceReply& r) { return r.answer.calculated; })
       .def_property_readonly("count_warning", [](const ToleranceReply& r) -> py::object {
         if (r.answer.mayBeOff == 0) return py::none();
         return py::str(study::CountOffText(r.answer.mayBeOff, r.answer.calculated, "samples"));
       });
   m.def("tolerance", &RunTolerances, py::arg("request"), py::kw_only(), py::arg("jobs") = py::none(),
-        py::arg("progress") = py::none(), "The samples of a design under tolerances, on `jobs` threads.");
+        py::arg("progress") = py::none(), py::arg("keep_samples") = false,
+        "The samples of a design under tolerances, on `jobs` threads.");
 
   py::class_<study::SensitivityRequest>(m, "SensitivityRequest", "A design's sensitivities.")
       .def(py::init([](study::DesignInputs inputs, const std::vector<std::string>& figures,

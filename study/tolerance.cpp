@@ -229,6 +229,12 @@ ToleranceAnswer Tolerances(const TolerancePlan& plan, const RunControl& control,
     answer.spreads.push_back(SpreadOf(std::move(values)));
   }
   if (!plan.limits.empty()) answer.yield = WilsonInterval(within, samples);
+  if (plan.keepSamples) {
+    answer.values.assign(plan.results.size(), std::vector<std::optional<long double>>(samples));
+    for (std::uint64_t i = 0; i < samples; ++i) {
+      for (std::size_t r = 0; r < plan.results.size(); ++r) answer.values[r][i] = outcomes[i].values[r];
+    }
+  }
   return answer;
 }
 

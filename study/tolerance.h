@@ -53,6 +53,7 @@ struct TolerancePlan {
   std::vector<NamedResult> results;    // what is summed up: ResultsAndFigures
   std::uint64_t samples = 10000;
   std::uint64_t seed = 20261217;
+  bool keepSamples = false;  // keep every sample's values in the answer (ToleranceAnswer::values)
 };
 
 // A result's spread over the samples that have a value for it.
@@ -75,6 +76,8 @@ struct ToleranceAnswer {
   std::uint64_t mayBeOff = 0;     // of those, the ones RulesMayBeOff flags
   std::optional<Yield> yield;     // with limits
   bool stopped = false;
+  // With plan.keepSamples, [result][sample]: each sample's value, none where it has none.
+  std::vector<std::vector<std::optional<long double>>> values;
 };
 
 // Sample `index`'s value of each tolerated input: from a stream of random numbers of its own (SplitMix64 from

@@ -120,6 +120,7 @@ def tolerance(
     waveform: Optional[Waveform] = None,
     jobs: Optional[int] = None,
     progress: bool = False,
+    keep_samples: bool = False,
 ) -> "pandas.DataFrame":  # type: ignore[name-defined]  # noqa: F821
     """A design as delivered: its inputs drawn within their tolerances, as ``kelvor-calc --tolerance``.
 
@@ -131,7 +132,8 @@ def tolerance(
 
     Returns a pandas DataFrame indexed by result and figure, with the columns count (samples with a value),
     mean, sd, p1, p50 and p99 (numpy.longdouble); ``frame.attrs["yield"]`` is, with limits, the share of
-    samples within every limit and its 95 % Wilson interval ``(share, low, high)``.
+    samples within every limit and its 95 % Wilson interval ``(share, low, high)``. With ``keep_samples``,
+    ``frame.attrs["samples_frame"]`` holds every sample's values, a row a sample (for a histogram).
     """
     import pandas
 
@@ -144,7 +146,7 @@ def tolerance(
         samples=samples,
     )
     with _Progress(flag("progress", progress), int(samples), "sample") as bar:
-        table = _kelvor.tolerance(request, jobs=jobs, progress=bar.callback)
+        table = _kelvor.tolerance(request, jobs=jobs, progress=bar.callback, keep_samples=flag("keep_samples", keep_samples))
     statistics = table.statistics
     frame = pandas.DataFrame(
         {
@@ -160,6 +162,9 @@ def tolerance(
     frame.attrs["samples"] = table.samples
     frame.attrs["calculated"] = table.calculated
     frame.attrs["yield"] = None if table.yield_ is None else tuple(table.yield_[:3])
+    if keep_samples:
+        values = table.values
+        frame.attrs["samples_frame"] = pandas.DataFrame({name: values[k].copy() for k, name in enumerate(table.names)})
     if table.count_warning:
         warnings.warn(f"{table.count_warning}; kelvor.exact computes the converged values", AccuracyWarning, stacklevel=2)
     return frame
