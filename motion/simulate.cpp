@@ -14,9 +14,11 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 #include "design/numeric_text.h"
+#include "motion/library_error.h"
 
 namespace kelvor::motion {
 
@@ -483,9 +485,11 @@ MotionRunOutcome MotionRunner::Run() {
     outcome.kind = MotionRunOutcome::Kind::Failed;
     outcome.message = "the solver could not hold its tolerance near t = " + FormatResult(t, '.') + " s";
     return outcome;
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& error) {  // a root finder's or the interpolator's complaint
     outcome.kind = MotionRunOutcome::Kind::Failed;
-    outcome.message = "the solver failed near t = " + FormatResult(t, '.') + " s: " + error.what();
+    outcome.message = Complaint("the solver failed near t = " + FormatResult(t, '.') + " s", error);
     return outcome;
   }
 
@@ -515,6 +519,8 @@ MotionRunOutcome MotionRunner::Run() {
   const long double stretchEnd = x[Z] - m_.springRest;
   const long double stretchStart = m_.start - m_.springRest;
   energy.spring = m_.spring * (stretchEnd * stretchEnd - stretchStart * stretchStart) / 2;
+  // Without a spring its rest position is no matter, however far off: no energy, not 0 times an overflow.
+  if (m_.spring == 0 && std::isnan(energy.spring)) energy.spring = 0;
   energy.load = m_.load * (x[Z] - m_.start);
   outcome.run = std::move(run_);
   return outcome;
@@ -524,7 +530,16 @@ MotionRunOutcome MotionRunner::Run() {
 
 MotionRunOutcome Simulate(const ForceTable& k, const MotionModel& model, const Supply& supply,
                           bool keepSeries, const std::atomic<bool>* stop) {
-  return MotionRunner(k, model, supply, keepSeries, stop).Run();
+  try {
+    return MotionRunner(k, model, supply, keepSeries, stop).Run();
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {  // the summary's root finder
+    MotionRunOutcome failed;
+    failed.kind = MotionRunOutcome::Kind::Failed;
+    failed.message = Complaint("the run's figures could not be worked out", error);
+    return failed;
+  }
 }
 
 long double AngleDegrees(long double y, long double x) {

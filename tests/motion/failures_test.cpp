@@ -1,0 +1,95 @@
+// How a design's motion ends when it cannot be followed: values that overflow or underflow on the way, a run
+// that would not end, a supply too fast to resolve, a waveform file that is not a file of samples. Each is
+// that design's failure or refusal with a message that says what, never an exception out of the library, a
+// figure that is not a number, memory that grows with the run or a read that waits for ever.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "calc/fault_check.h"
+#include "design/default_design.h"
+#include "design/evaluate_design.h"
+#include "design/numeric_text.h"
+#include "motion/motion_figures.h"
+#include "motion/simulate.h"
+#include "motion/supply.h"
+#include "motion/waveform.h"
+
+namespace kelvor::motion {
+namespace {
+
+class MotionFailures : public ::testing::Test {
+ protected:
+  void SetUp() override { SetCalculationFloatingPointMode(); }
+};
+
+// Inputs that pass their checks but overflow or underflow on the way. Boost threw for each (its root finder
+// "Parameters a and b out of order", its spline "The step size must be strictly > 0."), which ended a whole
+// sweep as an internal error; or the figure came out NaN and was printed. Now each fails its design alone.
+TEST_F(MotionFailures, ValuesThatOverflowOnTheWayFailTheirDesign) {
+  struct Case {
+    const char* what;
+    void (*set)(DriveParameters&, MotionInputs&);
+    bool run;             // the whole run, or the figures of the operating point alone
+    const char* message;  // for a run, the start of it: Boost's own words follow
+  };
+  const Case cases[] = {
+      {"a stroke whose table's step underflows",
+       [](DriveParameters&, MotionInputs& in) { in.stroke = 1e-4950L; }, true,
+       "the force-constant table over +-stroke could not be made: "},
+      {"a stroke whose table's end overflows",
+       [](DriveParameters&, MotionInputs& in) { in.stroke = 1e4932L; }, true,
+       "the force-constant table over +-stroke could not be made: "},
+      {"an ambient temperature that overflows the resistance",
+       [](DriveParameters&, MotionInputs& in) { in.T_ambient = 1e4932L; }, false,
+       "T_steady is not a finite number"},
+      {"a voltage whose power overflows", [](DriveParameters& p, MotionInputs&) { p.U = 1e2000L; }, false,
+       "T_steady is not a finite number"},
+      {"a copper coefficient that overflows the resistance",
+       [](DriveParameters&, MotionInputs& in) { in.alpha_Cu = 1e4932L; }, false,
+       "T_steady is not a finite number"},
+      {"a thermal resistance that overflows the temperature",
+       [](DriveParameters&, MotionInputs& in) { in.R_th = 1e4931L; }, false,
+       "T_steady is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    DriveParameters design = DefaultDesign();
+    MotionInputs inputs;
+    inputs.table_points = 9;
+    c.set(design, inputs);
+    ASSERT_FALSE(RejectedInput(design, inputs)) << c.what;
+    const MotionOutcome outcome = c.run ? RunMotion(design, inputs, ForceSource::Rules, false)
+                                        : OperatingFigures(design, inputs, ForceSource::Rules);
+    EXPECT_EQ(outcome.kind, MotionOutcome::Kind::Failed) << c.what;
+    if (c.run) {
+      EXPECT_TRUE(outcome.message.starts_with(c.message)) << c.what << ": " << outcome.message;
+    } else {
+      EXPECT_EQ(outcome.message, c.message) << c.what;
+    }
+  }
+}
+
+// Without a spring its rest position is no matter: the energy balance of a run with spring_rest = 1e4932 m
+// is the run's with 0 m, where it was NaN (0 times an overflow) and printed so.
+TEST_F(MotionFailures, ASpringsRestPositionIsNoMatterWithoutASpring) {
+  MotionInputs inputs;
+  inputs.table_points = 9;
+  inputs.duration = 0.005L;
+  const MotionOutcome near = RunMotion(DefaultDesign(), inputs, ForceSource::Rules, false);
+  inputs.spring_rest = 1e4932L;
+  const MotionOutcome far = RunMotion(DefaultDesign(), inputs, ForceSource::Rules, false);
+  ASSERT_EQ(far.kind, MotionOutcome::Kind::Done) << far.message;
+  EXPECT_EQ(far.run->energy.spring, 0);
+  EXPECT_EQ(far.run->energy.Unaccounted(), near.run->energy.Unaccounted());
+}
+
+}  // namespace
+}  // namespace kelvor::motion
