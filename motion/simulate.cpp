@@ -116,8 +116,6 @@ using DenseStepper = odeint::dense_output_runge_kutta<ControlledStepper>;
 // Where the magnet is: free between the stops, or resting against one.
 enum class Contact { Free, AtTop, AtBottom };
 
-constexpr long long MaxSteps = 20'000'000;
-
 // One point of the solution inside a step: its time and state, with what the checks read from it.
 struct Probe {
   long double t = 0;
@@ -163,6 +161,7 @@ class MotionRunner {
   const Supply& supply_;
   bool keepSeries_;
   const std::atomic<bool>* stop_;
+  mutable std::uint64_t evaluations_ = 0;  // of Derivative: the work done, against m_.workBudget
 
   Contact contact_ = Contact::Free;
   std::size_t piece_ = 0;
@@ -181,6 +180,7 @@ class MotionRunner {
 };
 
 void MotionRunner::Derivative(const State& x, State& d, long double t, long double k) const {
+  ++evaluations_;
   const long double R = Resistance(x[T]);
   const long double kT = k * TemperatureFactor(x[T]);
   const long double u = supply_.Voltage(piece_, t);
@@ -414,6 +414,8 @@ MotionRunOutcome MotionRunner::Run() {
 
   long double dt = std::min(m_.duration, m_.L / m_.R) / 100;
   std::size_t nextBreak = 0;
+  // Where the solver got to: the end of its last step.
+  const auto reached = [&] { return std::max(t, dense.current_time()); };
   try {
     while (t < m_.duration) {
       const long double pieceEnd = breaks[nextBreak];
@@ -426,11 +428,14 @@ MotionRunOutcome MotionRunner::Run() {
           outcome.kind = MotionRunOutcome::Kind::Stopped;
           return outcome;
         }
-        if (++run_.steps > MaxSteps) {
+        if (evaluations_ > m_.workBudget) {
           outcome.kind = MotionRunOutcome::Kind::Failed;
-          outcome.message = "the solver took more than 20000000 steps, at t = " + FormatResult(t, '.') + " s";
+          outcome.message =
+              "the solver spent its work budget (" + std::to_string(m_.workBudget) +
+              " evaluations of the model) and got no further than t = " + FormatResult(reached(), '.') + " s";
           return outcome;
         }
+        ++run_.steps;
         const auto [stepStart, stepEnd] =
             dense.do_step([this](const State& state, State& derivative, long double time) {
               Derivative(state, derivative, time, k_(state[Z]));
@@ -483,13 +488,14 @@ MotionRunOutcome MotionRunner::Run() {
     }
   } catch (const odeint::odeint_error&) {
     outcome.kind = MotionRunOutcome::Kind::Failed;
-    outcome.message = "the solver could not hold its tolerance near t = " + FormatResult(t, '.') + " s";
+    outcome.message =
+        "the solver could not hold its tolerance near t = " + FormatResult(reached(), '.') + " s";
     return outcome;
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& error) {  // a root finder's or the interpolator's complaint
     outcome.kind = MotionRunOutcome::Kind::Failed;
-    outcome.message = Complaint("the solver failed near t = " + FormatResult(t, '.') + " s", error);
+    outcome.message = Complaint("the solver failed near t = " + FormatResult(reached(), '.') + " s", error);
     return outcome;
   }
 

@@ -91,5 +91,27 @@ TEST_F(MotionFailures, ASpringsRestPositionIsNoMatterWithoutASpring) {
   EXPECT_EQ(far.run->energy.Unaccounted(), near.run->energy.Unaccounted());
 }
 
+// A run that cannot get on (a heavy damping keeps the steps tiny) ends when its work budget is spent, and
+// says how far it got: the end of the last step, well past the last restart (there was none: it said 0).
+TEST_F(MotionFailures, ARunEndsWhenItsWorkBudgetIsSpentAndSaysWhereItGotTo) {
+  const DriveParameters design = DefaultDesign();
+  const DriveResults r = EvaluateDesign(design).results;
+  MotionInputs inputs;
+  inputs.damping = 1e6L;
+  MotionModel model = ResolveModel(design, inputs, r.R, r.L);
+  model.workBudget = 20000;
+  const ForceTable table(inputs.stroke, std::vector<long double>(9, 5));
+  const MotionRunOutcome outcome =
+      Simulate(table, model, Supply(inputs, design.U, design.f, model.duration), false);
+  ASSERT_EQ(outcome.kind, MotionRunOutcome::Kind::Failed);
+  const std::string start =
+      "the solver spent its work budget (20000 evaluations of the model) and got no further than t = ";
+  ASSERT_TRUE(outcome.message.starts_with(start) && outcome.message.ends_with(" s")) << outcome.message;
+  const long double reached =
+      ParseNumber(outcome.message.substr(start.size(), outcome.message.size() - start.size() - 2), '.');
+  EXPECT_GT(reached, 0);
+  EXPECT_LT(reached, model.duration);
+}
+
 }  // namespace
 }  // namespace kelvor::motion
