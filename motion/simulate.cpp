@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "design/numeric_text.h"
@@ -393,13 +394,15 @@ MotionRunOutcome MotionRunner::Run() {
     levels_[j] = m_.start + fractions[j] * (m_.stroke - m_.start);
     levels_[j + 3] = m_.start + fractions[j] * (-m_.stroke - m_.start);
   }
-  std::vector<long double> breaks = supply_.Breaks();
   const long double frequency = supply_.Frequency();
   const long double fourierStart = frequency > 0 ? m_.duration - 1 / frequency : -1;
-  if (fourierStart > 0) breaks.push_back(fourierStart);
-  std::sort(breaks.begin(), breaks.end());
-  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
-  breaks.push_back(m_.duration);
+  // The pieces' ends in turn: the supply's breaks, the start of the last period and the end of the run.
+  const auto breakAfter = [&](long double b) {
+    long double next = m_.duration;
+    if (const std::optional<long double> supplyBreak = supply_.BreakAfter(b)) next = *supplyBreak;
+    if (fourierStart > b && fourierStart < next) next = fourierStart;
+    return next;
+  };
 
   State x{};
   x[Z] = m_.start;
@@ -413,12 +416,11 @@ MotionRunOutcome MotionRunner::Run() {
   if (keepSeries_) Record(ProbeAt(0, x));
 
   long double dt = std::min(m_.duration, m_.L / m_.R) / 100;
-  std::size_t nextBreak = 0;
+  long double pieceEnd = breakAfter(0);
   // Where the solver got to: the end of its last step.
   const auto reached = [&] { return std::max(t, dense.current_time()); };
   try {
     while (t < m_.duration) {
-      const long double pieceEnd = breaks[nextBreak];
       piece_ = supply_.PieceAt(t);
       dense.initialize(x, t, std::min(dt, pieceEnd - t));
       Probe previous = ProbeAt(t, x);
@@ -475,7 +477,7 @@ MotionRunOutcome MotionRunner::Run() {
         if (!restart && stepEnd >= pieceEnd) {
           x = previous.x;
           t = pieceEnd;
-          ++nextBreak;
+          pieceEnd = breakAfter(t);
           if (t == fourierStart) fourier_ = true;
           restart = true;
         }

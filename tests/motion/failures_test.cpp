@@ -113,5 +113,20 @@ TEST_F(MotionFailures, ARunEndsWhenItsWorkBudgetIsSpentAndSaysWhereItGotTo) {
   EXPECT_LT(reached, model.duration);
 }
 
+// A square wave's edges are worked out as the run reaches them: one at 1 GHz over 10 s (2e10 edges, which
+// were listed first: 320 GB) is made at once, and its edges are j / (2 f) all the same.
+TEST(Supply, ASquareWavesEdgesAreWorkedOutOneAtATime) {
+  MotionInputs inputs;
+  inputs.waveform = SupplyShape::Square;
+  const long double f = 1e9L;
+  const Supply square(inputs, 3, f, 10);
+  EXPECT_EQ(square.BreakAfter(0), 1 / (2 * f));
+  EXPECT_EQ(square.PieceAt(5), 10'000'000'000u);  // the edge at 5 s is the 1e10-th
+  EXPECT_EQ(square.BreakAfter(5), (1e10L + 1) / (2 * f));
+  EXPECT_EQ(square.Voltage(square.PieceAt(5), 5), 3);
+  EXPECT_EQ(square.Voltage(square.PieceAt(5 + 0.75L / f), 5), -3);
+  EXPECT_FALSE(square.BreakAfter(10 - 1 / (4 * f)));  // the last edge is the one at 10 - 1 / (2 f)
+}
+
 }  // namespace
 }  // namespace kelvor::motion
