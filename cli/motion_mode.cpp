@@ -89,8 +89,10 @@ std::optional<std::string> RejectedMotionInput(const Design& design, const Comma
   }
   const bool run = study::NeedOf(AskedFigures(commandLine)) == motion::FigureNeed::Run;
   DriveParameters start = design.parameters;
-  if (!run || SweepsOrVaries(commandLine, 4)) start.dz = 0;  // dz: no matter, or checked design by design
-  static_assert(FormInputs[4].field == &DriveParameters::dz);
+  // dz and f: no matter, or checked design by design.
+  if (!run || SweepsOrVaries(commandLine, 4)) start.dz = 0;
+  if (!run || SweepsOrVaries(commandLine, 11)) start.f = 0;
+  static_assert(FormInputs[4].field == &DriveParameters::dz && FormInputs[11].field == &DriveParameters::f);
   if (auto rejected = motion::ValidateMotionInputs(design.motion, start)) return std::string(*rejected);
   return std::nullopt;
 }

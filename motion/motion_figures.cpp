@@ -58,7 +58,10 @@ std::optional<std::string> RejectedInput(const DriveParameters& design, const Mo
                                          bool run) {
   if (const auto rule = ValidateParameters(design)) return std::string(*rule);
   DriveParameters start = design;
-  if (!run) start.dz = 0;  // between the stops of any stroke that passes
+  if (!run) {  // neither the magnet's start nor the supply's period is any matter
+    start.dz = 0;
+    start.f = 0;
+  }
   if (const auto rule = ValidateMotionInputs(inputs, start)) return std::string(*rule);
   return std::nullopt;
 }

@@ -99,7 +99,8 @@ struct MotionOutcome {
 };
 
 // Checks the design's rules, then the motion inputs, and returns the first broken one's message; nothing when
-// all hold. Without `run` the magnet's start is no matter: dz need not lie between the stops.
+// all hold. Without `run` neither the magnet's start nor the supply's period is any matter: dz need not lie
+// between the stops, and f may be as high as the rules allow.
 std::optional<std::string> RejectedInput(const DriveParameters& design, const MotionInputs& inputs,
                                          bool run = true);
 
