@@ -77,6 +77,7 @@ std::optional<std::string_view> ValidateMotionInputs(const MotionInputs& in, con
   }
   if (in.waveform == SupplyShape::Samples) {
     if (in.samples.size() < 2) return "the waveform needs at least two samples";
+    if (in.samples.size() > MaxWaveformSamples) return "the waveform may hold at most 1000000 samples";
     for (std::size_t j = 0; j < in.samples.size(); ++j) {
       if (!std::isfinite(in.samples[j].t) || !std::isfinite(in.samples[j].u)) {
         return "the waveform's times and voltages must be finite numbers";

@@ -8,6 +8,7 @@
 // are the design's.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -25,6 +26,10 @@ struct WaveformSample {
   long double t = 0;  // s
   long double u = 0;  // V
 };
+
+// The most samples a waveform may hold. The solver restarts at every sample inside the run, so each costs a
+// step or more of its work budget (motion/simulate.h); a million of them is a second of sound at 1 MHz.
+inline constexpr std::size_t MaxWaveformSamples = 1'000'000;
 
 // The most periods of a sine or square supply a run may span: the supply's phase 2 f t is worked out in 64
 // bits, good to 2^-64 of f t relative, and at 1e12 periods that is 5e-8 of a period at the run's end. Faster

@@ -128,5 +128,84 @@ TEST(Supply, ASquareWavesEdgesAreWorkedOutOneAtATime) {
   EXPECT_FALSE(square.BreakAfter(10 - 1 / (4 * f)));  // the last edge is the one at 10 - 1 / (2 f)
 }
 
+std::string Folder() {
+  return ::testing::TempDir();
+}
+
+// Writes `text` into the file `name` in the test's folder and returns its path.
+std::string FileWith(const std::string& name, const std::string& text) {
+  const std::string path = Folder() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// What a waveform file that cannot be used says: only a regular file is read (a FIFO with no writer waited
+// for ever, /dev/zero read until memory ran out, a directory was an internal error), within bounds of bytes
+// and samples, and what it quotes of the file is short and escaped (a 50 MB field was a 50 MB message, and a
+// terminal's escape sequences reached the terminal).
+TEST(Waveform, OnlyARegularFileOfBoundedSizeIsReadAndMessagesQuoteItBriefly) {
+  const std::string folder = Folder() + "kelvor-waveform-folder";
+  ::mkdir(folder.c_str(), 0700);
+  const std::string fifo = Folder() + "kelvor-waveform-fifo";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = Folder() + "kelvor-waveform-huge.csv";
+  {
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(MaxWaveformBytes) + 1), 0);  // sparse: nothing written
+    ::close(fd);
+  }
+  std::string many;
+  for (std::size_t j = 0; j <= MaxWaveformSamples; ++j) many += std::to_string(j) + ",0\n";
+  const std::string tooMany = FileWith("kelvor-waveform-many.csv", many);
+  const std::string escapes = FileWith("kelvor-waveform-escapes.csv", "0,1\n\x1b[31mred\\,2\n");
+  const std::string longField =
+      FileWith("kelvor-waveform-long.csv", "0,1\n" + std::string(100000, '7') + "x,2\n");
+  const std::string utf8 = FileWith("kelvor-waveform-utf8.csv", "0,1\n1,2\n2,\xD0\xB4\xD0\xB2\xD0\xB0\n");
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {folder, folder + ": is a directory; a waveform is read from a regular file"},
+      {fifo, fifo + ": is a FIFO; a waveform is read from a regular file"},
+      {"/dev/zero", "/dev/zero: is a character device; a waveform is read from a regular file"},
+      {huge, huge + ": is larger than 67108864 bytes"},
+      {tooMany, tooMany + ", line 1000001: more than 1000000 samples; a waveform may hold no more"},
+      {escapes, escapes + ", line 2: the time '\\x1B[31mred\\\\' is not a number"},
+      {longField, longField + ", line 2: the time '777777777777777777777777...' is not a number"},
+      {utf8, utf8 + ", line 3: the voltage '\\xD0\\xB4\\xD0\\xB2\\xD0\\xB0' is not a number"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadWaveformFile(c.path);
+      ADD_FAILURE() << "no error for " << c.path;
+    } catch (const WaveformError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+  for (const std::string& path : {fifo, huge, tooMany, escapes, longField, utf8}) std::remove(path.c_str());
+  ::rmdir(folder.c_str());
+}
+
+// A UTF-8 byte order mark at the start of the file is no part of its first time (it was "the time '0' is
+// not a number"); a stop asked for ends the reading with nothing, and the supply as it was.
+TEST(Waveform, SkipsAByteOrderMarkAndEndsAtAStop) {
+  const std::string marked = FileWith("kelvor-waveform-bom.csv",
+                                      "\xEF\xBB\xBF"
+                                      "0,1\n0.001,2\n");
+  const auto samples = ReadWaveformFile(marked);
+  ASSERT_TRUE(samples);
+  ASSERT_EQ(samples->size(), 2u);
+  EXPECT_EQ((*samples)[1].u, 2);
+
+  const std::atomic<bool> stop{true};
+  EXPECT_FALSE(ReadWaveformFile(marked, &stop));
+  MotionInputs inputs;
+  EXPECT_FALSE(SetWaveform(inputs, marked, &stop));
+  EXPECT_EQ(inputs.waveform, SupplyShape::Sine);
+  EXPECT_TRUE(inputs.samples.empty());
+  std::remove(marked.c_str());
+}
+
 }  // namespace
 }  // namespace kelvor::motion

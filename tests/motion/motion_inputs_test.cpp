@@ -96,6 +96,11 @@ TEST(MotionInputs, EachBrokenInputHasItsMessage) {
        [](MotionInputs& in, DriveParameters&) { in.T_start = -260; }},
       {"the waveform needs at least two samples",
        [](MotionInputs& in, DriveParameters&) { in.waveform = SupplyShape::Samples; }},
+      {"the waveform may hold at most 1000000 samples",
+       [](MotionInputs& in, DriveParameters&) {
+         in.waveform = SupplyShape::Samples;
+         for (long double t = 0; t <= MaxWaveformSamples; ++t) in.samples.push_back({t, 1});
+       }},
       {"the waveform's times must increase",
        [](MotionInputs& in, DriveParameters&) {
          in.waveform = SupplyShape::Samples;
@@ -215,7 +220,7 @@ TEST(Waveform, FileThatIsMissingOrEmptyIsAnError) {
     EXPECT_EQ(std::string(error.what()), empty + ": holds no samples");
   }
   std::ofstream(empty) << "0,0\n0.01,5\n";
-  EXPECT_EQ(ReadWaveformFile(empty).size(), 2u);
+  EXPECT_EQ(ReadWaveformFile(empty)->size(), 2u);
 
   // The supply's text: two words for the shapes, any other text a file's name.
   MotionInputs inputs;
