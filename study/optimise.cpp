@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "calc/fault_check.h"
 #include "design/form_texts.h"
@@ -74,6 +76,29 @@ Evaluated EvaluateTrial(const Problem& problem, const Evaluator& evaluate, const
   }
   return evaluated;
 }
+
+// The evaluations of the feasible trials of least cost so far, by their point of the unit box: the search's
+// answer is among them, with its figures as its trial had them. Ties stay few; the rest are let go.
+class CheapestTrials {
+ public:
+  void Offer(std::span<const double> shares, const Trial& trial, const Evaluated& evaluated) {
+    if (!trial.feasible || std::isnan(trial.cost)) return;
+    const std::lock_guard lock(mutex_);
+    if (!kept_.empty() && trial.cost > cost_) return;
+    if (kept_.empty() || trial.cost < cost_) kept_.clear();
+    cost_ = trial.cost;
+    kept_.emplace(std::vector<double>(shares.begin(), shares.end()), evaluated);
+  }
+  const Evaluated* Find(const std::vector<double>& shares) const {
+    const auto found = kept_.find(shares);
+    return found == kept_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  long double cost_ = 0;
+  std::map<std::vector<double>, Evaluated> kept_;
+};
 
 }  // namespace
 
@@ -158,6 +183,7 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
 
   const bool maximize = problem.goal == Goal::Maximize;
   std::atomic<std::uint64_t> mayBeOff = 0;
+  CheapestTrials cheapest;
   const TrialFunction trial = [&](std::span<const double> shares) {
     Trial t;
     const TrialDesign design = DesignAt(problem, shares);
@@ -178,6 +204,7 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
       t.violations.push_back(Violation(limit, results, evaluated.Figures()));
       t.feasible = t.feasible && limit.HoldsFor(results, evaluated.Figures());
     }
+    cheapest.Offer(shares, t, evaluated);
     return t;
   };
 
@@ -189,12 +216,19 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
   answer.mayBeOff = mayBeOff.load();
   if (!search.found) return answer;
 
-  // The best design once more, for its results: the same design gives the same results.
+  // The best design once more, for its results: the same design gives the same results. A stopped search
+  // keeps its trial's: the stop would end the motion run again.
   const TrialDesign best = DesignAt(problem, search.best);
   answer.parameters = best.parameters;
   answer.motionInputs = best.motionInputs;
-  Evaluated evaluated = EvaluateTrial(problem, evaluate, best, control);
-  ++answer.evaluations;
+  const Evaluated* kept = cheapest.Find(search.best);
+  Evaluated evaluated;
+  if (search.stopped && kept != nullptr) {
+    evaluated = *kept;
+  } else {
+    evaluated = EvaluateTrial(problem, evaluate, best, control);
+    ++answer.evaluations;
+  }
   answer.found = evaluated.Usable();
   answer.results = evaluated.outcome.results;
   answer.motion = std::move(evaluated.motion);
