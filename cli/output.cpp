@@ -137,6 +137,11 @@ void Output::Close() {
   }
 }
 
+bool Output::WritesTo(const struct stat& file) const {
+  struct stat out {};
+  return fstat(out_, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino;
+}
+
 void Output::StartProgress(std::uint64_t total, std::string_view unit, bool quiet) {
   progress_.emplace([this](std::string_view text) { WriteToErr(text); }, errIsTerminal_ && !quiet, total,
                     unit);

@@ -4,6 +4,8 @@
 // when rows go to the same terminal; and the stop that Ctrl+C or SIGTERM requests, which also ends a wait on
 // a reader that does not read.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -49,6 +51,9 @@ class Output {
   // was written (some file systems report a full disk only there), and otherwise not (a descriptor that
   // nothing was written to may never have been open); throws WriteError.
   void Close();
+
+  // Whether standard output is `file` (the same device and inode), so that another writer can keep off it.
+  bool WritesTo(const struct stat& file) const;
 
   // The progress line, on standard error where it is a terminal and not `quiet`: `total` things counted in
   // `unit`, then the count done (from any thread), and erased at the end.
