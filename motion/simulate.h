@@ -39,9 +39,10 @@ namespace kelvor::motion {
 // The work a run may do, in evaluations of the model's right-hand side (the solver's stages, its probes of a
 // step and the root finders' iterations each take one): a stiff model (a tiny mass, a heavy damping) or an
 // endless one (a run of days) needs ever more of them, and ends here as a failure that says where it got
-// to. An evaluation takes 0.3 to 0.8 microseconds of a core (the most with a fast sine supply), so the
-// budget is 5 to 13 s; it is no smaller because the ten-minute warming of the default design behind a 12 V
-// step (heating=1 duration=600, stiff under the coil's 0.14 ms time constant) takes 14 million of them.
+// to. An evaluation takes 0.2 to 0.8 microseconds of a core (the most with a fast sine supply; measured on
+// two busy cores), so the budget is 4 to 13 s; it is no smaller because the ten-minute warming of the default
+// design behind a 12 V step (heating=1 duration=600, stiff under the coil's 0.14 ms time constant) takes 14
+// million of them.
 inline constexpr std::uint64_t MotionWorkBudget = 16'000'000;
 
 // Every input of the model as a number, the design's and the defaults it gives included.
