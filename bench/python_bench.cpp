@@ -6,7 +6,8 @@
 //
 // One design: EvaluateDesign (the C++ call that kelvor.calculate makes) against kelvor.calculate(design) with
 // the design made beforehand, and with its inputs given as keywords. A sweep of 2,000 designs (dz by 40 times
-// U by 50) on two threads: the kelvor-calc program writing its CSV to /dev/null against kelvor.sweep.
+// U by 50) on two threads: the kelvor-calc program writing its CSV to /dev/null against kelvor.sweep. And how
+// soon Ctrl+C stops a study.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -112,11 +113,48 @@ void SweepFromPython(benchmark::State& state) {
   state.counters["cpu_seconds"] = benchmark::Counter(seconds, benchmark::Counter::kAvgIterations);
 }
 
+// How soon Ctrl+C ends a study in its own interpreter: a sweep of 100,000 points on two threads, interrupted
+// 0.7 s after it starts; the counter stop_seconds is the time from the signal to the KeyboardInterrupt.
+constexpr const char* InterruptedSweep = R"(
+import os, signal, sys, threading, time
+sys.path.insert(0, sys.argv[1])
+import kelvor
+def interrupt():
+    time.sleep(0.7)
+    global signalled
+    signalled = time.monotonic()
+    os.kill(os.getpid(), signal.SIGINT)
+threading.Thread(target=interrupt).start()
+try:
+    kelvor.sweep(dz=kelvor.linspace("-0.005", "0.005", 100000), jobs=2)
+    print("finished")
+except KeyboardInterrupt:
+    print(time.monotonic() - signalled)
+)";
+
+void CtrlCStopsASweepFromPython(benchmark::State& state) {
+  using namespace py::literals;
+  const py::object run = py::module_::import("subprocess").attr("run");
+  double seconds = 0;
+  for (auto _ : state) {
+    const py::object done = run(py::make_tuple(KELVOR_PYTHON, "-c", InterruptedSweep, KELVOR_PYTHON_DIR),
+                                "capture_output"_a = true, "text"_a = true);
+    const std::string out = done.attr("stdout").cast<std::string>();
+    if (out.starts_with("finished")) {
+      state.SkipWithError("the sweep finished before the signal");
+      break;
+    }
+    seconds += std::stod(out);
+  }
+  state.counters["stop_seconds"] = benchmark::Counter(seconds, benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK(CalculateInCpp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CalculateFromPython)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CalculateFromPythonWithInputs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SweepWithKelvorCalc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(SweepFromPython)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(CtrlCStopsASweepFromPython)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 }  // namespace kelvor

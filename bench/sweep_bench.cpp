@@ -13,7 +13,7 @@
 #include "calc/coil_force.h"
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
-#include "cli/options.h"
+#include "cli/command_line.h"
 #include "cli/report.h"
 #include "design/default_design.h"
 #include "design/numeric_text.h"
@@ -157,13 +157,7 @@ void ReadmeOptimiser(benchmark::State& state) {
   const std::vector<std::string_view> arguments = {
       "U=24",         "f=0",    "--maximize",      "F",       "--vary", "R2=0.006:0.03", "--vary",
       "H=0.001:0.03", "--vary", "D=0.00002:0.001", "--limit", "P<=1"};
-  const cli::CommandLine commandLine = cli::ParseCommandLine(arguments);
-  const cli::Design design = cli::ReadDesign(commandLine);
-  study::Problem problem;
-  problem.base = design.parameters;
-  problem.varied = design.varied;
-  problem.objective = &DriveResults::F;
-  problem.limits = design.limits;
+  const study::Problem problem = study::ReadSearch(cli::ParseCommandLine(arguments).Search()).problem;
   std::uint64_t evaluations = 0;
   for (auto _ : state) {
     const study::OptimiseAnswer answer = study::Optimise(problem, {});

@@ -18,6 +18,24 @@ CoilSums CoilForceSums(const DriveParameters& p) {
   return detail::SumsOf<detail::EveryStep>(p);
 }
 
+CoilSums CoilForceSums(const DriveParameters& p, const BothCoils& both) {
+  ClearFaults();
+  const detail::CoilGrid<detail::FlagsAtEnd> grid(p);
+  // The grid's own faults, read before either coil clears this thread's flags.
+  bool faulted = FaultRaised(grid.half);
+  long double sums[2] = {0, 0};
+  bool coilFaulted[2] = {false, false};
+  both([&](int coil) {
+    ClearFaults();
+    sums[coil] = grid.Sum(coil);
+    KeepInMemory(sums[coil]);
+    coilFaulted[coil] = FaultRaised(sums[coil]);
+  });
+  if (!faulted && !coilFaulted[0] && !coilFaulted[1]) return {sums[0], sums[1]};
+  ClearFaults();
+  return detail::SumsOf<detail::EveryStep>(p);
+}
+
 long double ForceFromSums(const DriveParameters& p, const CoilSums& sums, long double turns,
                           long double current) {
   ClearFaultsBefore(turns, current);

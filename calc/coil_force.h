@@ -52,6 +52,16 @@ struct CoilSums {
 // order of computation.
 CoilSums CoilForceSums(const DriveParameters& p);
 
+// Runs work(0) and work(1), the two coils' sums, each to its end: one after the other, or at once on two
+// threads, each thread in the calculation's floating-point mode (SetCalculationFloatingPointMode). Returns
+// once both have ended. The calculation starts no thread itself; a caller that has one to spare does.
+using BothCoils = std::function<void(const std::function<void(int coil)>& work)>;
+
+// CoilForceSums(p) with each coil's sum made by `both`: the same sums, bit for bit, and the same first fault.
+// Each coil's sum is its own sequence of steps in the written order, so two threads change no bit; where
+// either raises a fault, the sums are made again one step after another on this thread to find the first.
+CoilSums CoilForceSums(const DriveParameters& p, const BothCoils& both);
+
 // The force from the sums of `p` (as CoilForceSums gives them): the factor in front, then its product with
 // S1 + S2. Throws FloatingPointError with the first fault in that order. CoilForce(p, turns, current) is
 // ForceFromSums(p, CoilForceSums(p), turns, current).

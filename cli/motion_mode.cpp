@@ -24,11 +24,6 @@ namespace {
 // Samples written at a time: whole lines, with a look at the stop flag between them.
 constexpr std::size_t SeriesChunk = 1024;
 
-bool SweepsOrVaries(const CommandLine& commandLine, std::size_t place) {
-  return std::ranges::any_of(commandLine.sweeps, [&](const SweepRequest& r) { return r.input == place; }) ||
-         std::ranges::any_of(commandLine.varied, [&](const VaryRequest& r) { return r.input == place; });
-}
-
 // Writes the header and the series' samples, each a row, until a stop is requested; the rows written say how
 // far it got.
 void WriteSeries(Output& out, const motion::MotionSeries& series, Notation notation) {
@@ -167,30 +162,6 @@ int Stopped(Output& output, std::string_view what) {
 
 }  // namespace
 
-std::optional<study::MotionPlan> MotionPlanOf(const Design& design, const CommandLine& commandLine) {
-  if (!commandLine.UsesMotion()) return std::nullopt;
-  study::MotionPlan plan;
-  plan.inputs = design.motion;
-  plan.source =
-      commandLine.exact && !commandLine.objective ? motion::ForceSource::Exact : motion::ForceSource::Rules;
-  plan.need = study::NeedOf(AskedFigures(commandLine));
-  return plan;
-}
-
-std::optional<std::string> RejectedMotionInput(const Design& design, const CommandLine& commandLine) {
-  for (std::size_t place = MotionInputPlace; place < WaveformPlace; ++place) {
-    if (SweepsOrVaries(commandLine, place)) return std::nullopt;  // checked design by design
-  }
-  const bool run = study::NeedOf(AskedFigures(commandLine)) == motion::FigureNeed::Run;
-  DriveParameters start = design.parameters;
-  // dz and f: no matter, or checked design by design.
-  if (!run || SweepsOrVaries(commandLine, 4)) start.dz = 0;
-  if (!run || SweepsOrVaries(commandLine, 11)) start.f = 0;
-  static_assert(FormInputs[4].field == &DriveParameters::dz && FormInputs[11].field == &DriveParameters::f);
-  if (auto rejected = motion::ValidateMotionInputs(design.motion, start)) return std::string(*rejected);
-  return std::nullopt;
-}
-
 int MotionNotDone(const motion::MotionOutcome& outcome, Output& output) {
   switch (outcome.kind) {
     case motion::MotionOutcome::Kind::Stopped:
@@ -217,39 +188,43 @@ std::string WithFigures(const std::string& usual, const motion::MotionFigures& f
          BeforeLineEnd(usual.substr(headerEnd), FigureCells(done, which, notation, false));
 }
 
-int MotionMode(const Design& design, const CommandLine& commandLine, Notation notation, Output& output) {
-  const DesignOutcome outcome = EvaluateDesign(design.parameters);
-  if (const auto status = NotCalculated(outcome, output)) return *status;
-  if (auto rejected = motion::RejectedInput(design.parameters, design.motion)) {
-    output.Error("kelvor-calc: " + *rejected + "\n");
+int MotionMode(const study::MotionStudy& study, const CommandLine& commandLine, Notation notation,
+               Output& output) {
+  using Kind = study::MotionAnswer::Kind;
+  std::optional<TraceFile> trace;
+  // Opened once the design and the inputs are checked; a refused trace ends the request there.
+  struct TraceRefused {
+    std::string message;
+  };
+  std::optional<study::MotionAnswer> answered;
+  try {
+    answered = study::AnswerMotion(study, {commandLine.jobs.value_or(0), output.Stop()}, [&] {
+      if (!commandLine.trace) return;
+      if (auto refused = TraceOnOutput(*commandLine.trace, output)) throw TraceRefused{*refused};
+      trace.emplace(*commandLine.trace, output.Stop());  // waiting for a FIFO's reader: the stop ends the run
+    });
+  } catch (const TraceRefused& refused) {
+    output.Error("kelvor-calc: " + refused.message + "\n");
     return ExitBadText;
   }
-  std::optional<TraceFile> trace;
-  if (commandLine.trace) {
-    if (auto refused = TraceOnOutput(*commandLine.trace, output)) {
-      output.Error("kelvor-calc: " + *refused + "\n");
+  const study::MotionAnswer& answer = *answered;
+  switch (answer.kind) {
+    case Kind::NotCalculated:
+      return *NotCalculated(answer.outcome, output);
+    case Kind::InputRejected:
+      output.Error("kelvor-calc: " + answer.message + "\n");
       return ExitBadText;
-    }
-    trace.emplace(*commandLine.trace, output.Stop());
-    if (trace->Waiting()) return Stopped(output, "nothing written");
+    case Kind::Failed:
+      output.Error("kelvor-calc: the motion could not be followed: " + answer.message + "\n");
+      return ExitMotionFailed;
+    case Kind::Stopped:
+      return Stopped(output, "nothing written");
+    case Kind::Done:
+      break;
   }
 
-  const study::RunControl control{commandLine.jobs.value_or(0), output.Stop()};
-  const motion::ForceSource source =
-      commandLine.exact ? motion::ForceSource::Exact : motion::ForceSource::Rules;
-  const motion::ForceTableOutcome table = study::MakeForceTableOnThreads(
-      design.parameters, design.motion.stroke, static_cast<int>(design.motion.table_points), source, control);
-  if (table.kind == motion::ForceConstants::Kind::Stopped) return Stopped(output, "nothing written");
-  if (!table.table) {
-    output.Error("kelvor-calc: the motion could not be followed: " + table.message + "\n");
-    return ExitMotionFailed;
-  }
-  const bool keepSeries = commandLine.csv || trace;
-  const motion::MotionOutcome ran = motion::RunMotion(design.parameters, design.motion, *table.table, source,
-                                                      keepSeries, output.Stop().Flag(), &outcome.results);
-  if (ran.kind != motion::MotionOutcome::Kind::Done) return MotionNotDone(ran, output);
-  if (output.Stop().Requested()) return Stopped(output, "nothing written");
-
+  if (trace && trace->Waiting()) return Stopped(output, "nothing written");
+  const motion::MotionOutcome& ran = answer.run;
   const motion::MotionSeries& series = ran.run->series;
   const std::string samples = std::to_string(series.t.size());
   if (trace) {
@@ -261,7 +236,7 @@ int MotionMode(const Design& design, const CommandLine& commandLine, Notation no
     }
   }
   if (!commandLine.csv) {
-    output.Write(FigureLines(ran.figures, AskedFigures(commandLine), notation) +
+    output.Write(FigureLines(ran.figures, study::AskedFigures(commandLine.figures), notation) +
                  EnergyLine(ran.run->energy, notation));
   } else {
     WriteSeries(output, series, notation);
@@ -270,7 +245,7 @@ int MotionMode(const Design& design, const CommandLine& commandLine, Notation no
     }
   }
   output.Flush();
-  WarnIfOff(RulesMayBeOff(design.parameters, outcome.results), commandLine, output);
+  WarnIfOff(answer.warning, commandLine, output);
   return ExitCalculated;
 }
 

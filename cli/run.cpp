@@ -8,15 +8,15 @@
 #include "calc/fault_check.h"
 #include "cli/exact_columns.h"
 #include "cli/figure_columns.h"
+#include "cli/help.h"
 #include "cli/motion_mode.h"
-#include "cli/options.h"
 #include "cli/report.h"
 #include "design/numeric_text.h"
-#include "design/rules_accuracy.h"
 #include "motion/waveform.h"
 #include "study/exact_results.h"
 #include "study/optimise.h"
 #include "study/sweep_rows.h"
+#include "study/warnings.h"
 
 namespace kelvor::cli {
 namespace {
@@ -29,15 +29,10 @@ study::RunControl ControlOf(const CommandLine& commandLine, const Output& output
 // standard error, never on standard output and never in the exit status; --quiet silences it.
 constexpr std::string_view AdviseExact = "; --exact computes the converged values";
 
-std::string WhichResults(const AccuracyWarning& warning) {
-  return warning.inductance && warning.force ? "L and F" : warning.inductance ? "L" : "F";
-}
-
 void CountOff(std::uint64_t mayBeOff, std::uint64_t of, std::string_view what, const CommandLine& commandLine,
               Output& output) {
   if (mayBeOff == 0 || commandLine.quiet) return;
-  output.Error("kelvor-calc: warning: " + std::to_string(mayBeOff) + " of " + std::to_string(of) + " " +
-               std::string(what) + " lie where the rules' L or F may be off by more than 1 %" +
+  output.Error("kelvor-calc: warning: " + study::CountOffText(mayBeOff, of, what) +
                std::string(commandLine.exact ? "" : AdviseExact) + "\n");
 }
 
@@ -58,31 +53,20 @@ std::string RowText(const study::SweepRow& row, const PointCells& cells, Notatio
 }
 
 // The motion's inputs broken for every design: the message, and the status of a usage error.
-std::optional<int> MotionInputsBroken(const Design& design, const CommandLine& commandLine, Output& output) {
-  if (!commandLine.UsesMotion()) return std::nullopt;
-  const std::optional<std::string> rejected = RejectedMotionInput(design, commandLine);
+std::optional<int> MotionInputsBroken(const std::optional<std::string>& rejected, Output& output) {
   if (!rejected) return std::nullopt;
   output.Error("kelvor-calc: " + *rejected + "\n");
   return ExitBadText;
 }
 
-int Sweep(const Design& design, const CommandLine& commandLine, Notation notation, Output& output) {
-  if (const auto status = MotionInputsBroken(design, commandLine, output)) return *status;
-  study::SweepPlan plan;
-  plan.base = design.parameters;
-  plan.axes = design.sweep;
-  plan.exact = commandLine.exact;
-  plan.motion = MotionPlanOf(design, commandLine);
-  const std::vector<const motion::MotionFigureRow*> figures =
-      plan.motion ? AskedFigures(commandLine) : std::vector<const motion::MotionFigureRow*>{};
-  const std::uint64_t total = study::GridSize(plan.axes);
-  plan.points = commandLine.shard
-                    ? study::ShardRange(total, commandLine.shard->part, commandLine.shard->parts)
-                    : study::PointRange{0, total};
+int Sweep(const study::SweepStudy& study, const CommandLine& commandLine, Notation notation, Output& output) {
+  if (const auto status = MotionInputsBroken(study.rejected, output)) return *status;
+  const study::SweepPlan& plan = study.plan;
+  const std::vector<const motion::MotionFigureRow*>& figures = study.figures;
   const std::uint64_t count = plan.points.end - plan.points.begin;
   if (!commandLine.shard || commandLine.shard->part == 1) {
     std::vector<std::string_view> names;
-    for (const study::SweepAxis& axis : design.sweep) names.push_back(axis.name);
+    for (const study::SweepAxis& axis : plan.axes) names.push_back(axis.name);
     output.Write(
         BeforeLineEnd(SweepHeader(names), (commandLine.exact ? ExactHeaderCells() : "") +
                                               (figures.empty() ? "" : FigureHeaderCells(figures, true))));
@@ -125,35 +109,50 @@ std::string Results(const DriveResults& results, const CommandLine& commandLine,
   return commandLine.csv ? CsvResults(results, notation) : PlainResults(results, notation);
 }
 
-int Optimize(const Design& design, const CommandLine& commandLine, Notation notation, Output& output) {
-  if (const auto status = MotionInputsBroken(design, commandLine, output)) return *status;
-  study::Problem problem;
-  problem.base = design.parameters;
-  problem.varied = design.varied;
-  problem.goal = commandLine.objective->goal;
-  problem.objectiveFigure = FigureAt(commandLine.objective->result);
-  if (problem.objectiveFigure == nullptr)
-    problem.objective = FormResults[commandLine.objective->result].field;
-  problem.limits = design.limits;
-  problem.motion = MotionPlanOf(design, commandLine);
-  output.StartProgress(study::MostEvaluations(design.varied.size()), "designs", commandLine.quiet);
+// "limit P<=1: 1.53, broken" for each limit of the problem, as the answer's values make it.
+std::string LimitLines(const study::Problem& problem, const study::OptimiseAnswer& answer,
+                       Notation notation) {
+  std::string lines;
+  for (std::size_t l = 0; l < problem.limits.size() && l < answer.limitValues.size(); ++l) {
+    const study::ResultLimit& limit = problem.limits[l];
+    const std::optional<long double>& value = answer.limitValues[l];
+    const bool holds =
+        value && (limit.relation == study::Relation::AtMost ? *value <= limit.value : *value >= limit.value);
+    lines.append("limit ").append(limit.name).append(limit.relation == study::Relation::AtMost ? "<=" : ">=");
+    lines.append(ShortestText(limit.value))
+        .append(": ")
+        .append(value ? ResultText(*value, notation) : "none");
+    lines.append(holds ? ", holds\n" : ", broken\n");
+  }
+  return lines;
+}
+
+int Optimize(const study::SearchRequest& request, const study::SearchStudy& study,
+             const CommandLine& commandLine, Notation notation, Output& output) {
+  if (const auto status = MotionInputsBroken(study.rejected, output)) return *status;
+  const study::Problem& problem = study.problem;
+  output.StartProgress(study::MostEvaluations(problem.varied.size()), "designs", commandLine.quiet);
   const study::OptimiseAnswer answer =
       study::Optimise(problem, ControlOf(commandLine, output),
                       [&](std::uint64_t evaluations) { output.Progress(evaluations); });
   output.EndProgress();
   const std::string evaluated = std::to_string(answer.evaluations);
   if (!answer.found) {
+    // The design that came closest, as an answer is shown, with each limit's value and whether it holds.
+    if (answer.closest) {
+      output.Write(study::AnswerArguments(request, answer) + "\n" +
+                   Results(answer.results, commandLine, notation) + LimitLines(problem, answer, notation) +
+                   "designs evaluated: " + evaluated + "\n");
+      output.Flush();
+    }
     output.Error(std::string(answer.stopped ? "kelvor-calc: stopped before a feasible design was found; "
                                             : "kelvor-calc: no feasible design found: ") +
-                 "each of the " + evaluated + " designs evaluated broke a rule, faulted or broke a limit\n");
+                 "each of the " + evaluated + " designs evaluated broke a rule, faulted or broke a limit" +
+                 (answer.closest ? "; the closest is shown" : "") + "\n");
     return answer.stopped ? ExitStopped : ExitNoFeasibleDesign;
   }
 
-  std::string arguments = study::AnswerArguments(commandLine.texts, problem, answer, commandLine.motionTexts);
-  if (commandLine.waveform) {
-    arguments.append(" ").append(
-        study::ShellWord(std::string(motion::WaveformInputRow.name) + "=" + *commandLine.waveform));
-  }
+  const std::string arguments = study::AnswerArguments(request, answer);
   std::string results = Results(answer.results, commandLine, notation);
   bool stopped = answer.stopped;
   if (commandLine.exact) {
@@ -165,8 +164,7 @@ int Optimize(const Design& design, const CommandLine& commandLine, Notation nota
     stopped = stopped || exact->stopped;
   }
   if (answer.motion) {
-    results =
-        WithFigures(results, answer.motion->figures, AskedFigures(commandLine), commandLine.csv, notation);
+    results = WithFigures(results, answer.motion->figures, study.figures, commandLine.csv, notation);
   }
   output.Write(arguments + "\n" + results + "designs evaluated: " + evaluated + "\n");
   if (stopped) {
@@ -180,21 +178,21 @@ int Optimize(const Design& design, const CommandLine& commandLine, Notation nota
   return ExitCalculated;
 }
 
-int Calculate(const Design& design, const CommandLine& commandLine, Notation notation, Output& output) {
-  const DesignOutcome outcome = EvaluateDesign(design.parameters);
-  if (const auto status = NotCalculated(outcome, output)) return *status;
-  if (const auto status = MotionInputsBroken(design, commandLine, output)) return *status;
-  std::string text = Results(outcome.results, commandLine, notation);
-  if (commandLine.exact) {
-    const std::optional<reference::DesignReference> exact =
-        study::ExactReference(design.parameters, outcome, output.Stop());
-    text = WithExactResults(text, outcome.results, *exact, commandLine.csv, notation);
+int Calculate(const study::DesignStudy& study, const CommandLine& commandLine, Notation notation,
+              Output& output) {
+  const study::DesignAnswer answer = study::AnswerDesign(study, ControlOf(commandLine, output));
+  if (const auto status = NotCalculated(answer.outcome, output)) return *status;
+  if (answer.motion && answer.motion->kind == motion::MotionOutcome::Kind::InputRejected) {
+    return MotionNotDone(*answer.motion, output);
   }
-  if (const std::optional<study::MotionPlan> plan = MotionPlanOf(design, commandLine)) {
-    const motion::MotionOutcome figures = study::FiguresOf(*plan, design.parameters, outcome, design.motion,
-                                                           output.Stop(), commandLine.jobs.value_or(0));
-    if (figures.kind != motion::MotionOutcome::Kind::Done) return MotionNotDone(figures, output);
-    text = WithFigures(text, figures.figures, AskedFigures(commandLine), commandLine.csv, notation);
+  std::string text = Results(answer.outcome.results, commandLine, notation);
+  if (answer.reference) {
+    text = WithExactResults(text, answer.outcome.results, *answer.reference, commandLine.csv, notation);
+  }
+  if (answer.motion) {
+    if (answer.motion->kind != motion::MotionOutcome::Kind::Done)
+      return MotionNotDone(*answer.motion, output);
+    text = WithFigures(text, answer.motion->figures, study.figures, commandLine.csv, notation);
   }
   // A stop before the results are written leaves nothing half-written: nothing at all.
   if (output.Stop().Requested()) {
@@ -203,7 +201,7 @@ int Calculate(const Design& design, const CommandLine& commandLine, Notation not
   }
   output.Write(text);
   output.Flush();
-  WarnIfOff(RulesMayBeOff(design.parameters, outcome.results), commandLine, output);
+  WarnIfOff(answer.warning, commandLine, output);
   return ExitCalculated;
 }
 
@@ -218,13 +216,18 @@ int Run(std::span<const std::string_view> arguments, Output& output) {
   }
   try {
     const CommandLine commandLine = ParseCommandLine(arguments);
-    const Design design = ReadDesign(commandLine);
     const Notation notation = commandLine.full ? Notation::Full : Notation::Rounded;
-    if (!design.sweep.empty()) return Sweep(design, commandLine, notation, output);
-    if (commandLine.objective) return Optimize(design, commandLine, notation, output);
-    if (commandLine.motion) return MotionMode(design, commandLine, notation, output);
-    return Calculate(design, commandLine, notation, output);
-  } catch (const UsageError& error) {
+    if (!commandLine.sweeps.empty()) {
+      return Sweep(study::ReadSweep(commandLine.Sweep()), commandLine, notation, output);
+    }
+    if (commandLine.objective) {
+      const study::SearchRequest request = commandLine.Search();
+      return Optimize(request, study::ReadSearch(request), commandLine, notation, output);
+    }
+    if (commandLine.motion)
+      return MotionMode(study::ReadMotion(commandLine.Motion()), commandLine, notation, output);
+    return Calculate(study::ReadDesignRequest(commandLine.Design()), commandLine, notation, output);
+  } catch (const study::RequestError& error) {
     output.Error("kelvor-calc: " + std::string(error.what()) + "\n" + std::string(UsageLine) + "\n");
     return ExitBadText;
   } catch (const ConversionError& error) {
@@ -243,8 +246,7 @@ int Run(std::span<const std::string_view> arguments, Output& output) {
 
 void WarnIfOff(const AccuracyWarning& warning, const CommandLine& commandLine, Output& output) {
   if (!warning.Any() || commandLine.quiet) return;
-  output.Error("kelvor-calc: warning: the rules' " + WhichResults(warning) +
-               " may be off by more than 1 % for this design" +
+  output.Error("kelvor-calc: warning: " + study::MayBeOffText(warning) +
                std::string(commandLine.exact ? "" : AdviseExact) + "\n");
 }
 

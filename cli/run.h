@@ -5,23 +5,13 @@
 #include <span>
 #include <string_view>
 
-#include "cli/options.h"
+#include "cli/command_line.h"
+#include "cli/exit_status.h"
 #include "cli/output.h"
 #include "design/evaluate_design.h"
 #include "design/rules_accuracy.h"
 
 namespace kelvor::cli {
-
-// Exit statuses.
-inline constexpr int ExitCalculated = 0;        // a sweep too, whatever its rows say
-inline constexpr int ExitBrokenRule = 1;        // the rule's message
-inline constexpr int ExitBadText = 2;           // the conversion message and a full stop, or a usage error
-inline constexpr int ExitFloatingPoint = 3;     // the fault's message and a full stop
-inline constexpr int ExitNoFeasibleDesign = 4;  // the optimiser found none
-inline constexpr int ExitWriteFailed = 5;       // standard output could not be written: nothing more is
-inline constexpr int ExitInternalError = 6;     // kelvor-calc could not go on: out of memory, say
-inline constexpr int ExitMotionFailed = 7;  // the motion could not be followed: the solver, a force constant
-inline constexpr int ExitStopped = 130;     // Ctrl+C or SIGTERM: what was written stays whole
 
 // The status of a design the rules did not calculate, its message on standard error with the window's text
 // (1 a broken rule, 3 a floating-point fault); nothing for a design they calculated.

@@ -201,7 +201,7 @@ std::optional<std::string> WholeNumberText(std::string_view scientific) {
 }  // namespace
 
 ConversionError::ConversionError(std::string_view trimmedText)
-    : std::runtime_error(ConversionMessage(trimmedText)) {}
+    : std::runtime_error(ConversionMessage(trimmedText)), text_(trimmedText) {}
 
 long double ParseNumber(std::string_view text, char decimalSeparator) {
   const std::string_view trimmed = Trim(text);

@@ -16,6 +16,11 @@ namespace kelvor {
 class ConversionError : public std::runtime_error {
  public:
   explicit ConversionError(std::string_view trimmedText);
+  // The text that is not a number, trimmed as the message quotes it.
+  const std::string& text() const noexcept { return text_; }
+
+ private:
+  std::string text_;
 };
 
 // Reads one field's text: trims control characters and blanks at both ends, then accepts

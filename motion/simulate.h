@@ -135,6 +135,22 @@ struct EnergyBalance {
   }
 };
 
+// The balance's terms by name, in the order a front end shows them: what was drawn, then where it went.
+struct EnergyTerm {
+  long double EnergyBalance::*field;
+  std::string_view name;
+};
+inline constexpr std::array<EnergyTerm, 8> EnergyTerms = {{
+    {&EnergyBalance::drawn, "drawn"},
+    {&EnergyBalance::copper, "copper"},
+    {&EnergyBalance::magnetic, "magnetic"},
+    {&EnergyBalance::kinetic, "kinetic"},
+    {&EnergyBalance::spring, "spring"},
+    {&EnergyBalance::damping, "damping"},
+    {&EnergyBalance::load, "load"},
+    {&EnergyBalance::impacts, "impacts"},
+}};
+
 struct MotionRun {
   MotionSummary summary;
   EnergyBalance energy;

@@ -21,9 +21,9 @@ struct DesignReference {
 };
 
 // The work one design's references may do, in units of one angular sample of the inductances (a field
-// evaluation of the force counts six or twelve, for the magnet's two or four end loops): a unit takes about
-// 0.25 to 0.35 microseconds on a current x86-64 core, the whole budget under 2 s. The default design takes
-// about 410 000.
+// evaluation of the force counts six or twelve, for the magnet's two or four end loops): a count, not a
+// clock, so a design converges or not the same way on every machine (docs/model.md gives what a unit and the
+// whole budget take, measured). The default design takes about 410 000.
 inline constexpr std::uint64_t DefaultWorkBudget = 5'000'000;
 
 // Bounds on the work of one design's references.

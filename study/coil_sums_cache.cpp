@@ -5,7 +5,8 @@
 namespace kelvor::study {
 
 CoilSumsCache::CoilSumsCache(std::size_t entries, CoilSumsSource compute)
-    : compute_(compute ? std::move(compute) : CoilSumsSource(CoilForceSums)),
+    : compute_(compute ? std::move(compute)
+                       : CoilSumsSource([](const DriveParameters& p) { return CoilForceSums(p); })),
       store_(std::min(entries, MostEntries), entries) {}
 
 CoilSumsCache::Key CoilSumsCache::KeyOf(const DriveParameters& p) {
@@ -31,6 +32,23 @@ CoilSums CoilSumsCache::Sums(const DriveParameters& p) {
 CoilSums CoilSumsCache::Sums(const DriveParameters& p, const std::function<void()>& whileWaiting) {
   const SumsOrFault kept = store_.Get(
       KeyOf(p), [&] { return Compute(p); }, [](const SumsOrFault&) { return true; }, whileWaiting);
+  if (kept.fault) throw FloatingPointError(*kept.fault);
+  return kept.sums;
+}
+
+CoilSums CoilSumsCache::Sums(const DriveParameters& p, const BothCoils& both) {
+  const SumsOrFault kept = store_.Get(
+      KeyOf(p),
+      [&] {
+        SumsOrFault computed;
+        try {
+          computed.sums = CoilForceSums(p, both);
+        } catch (const FloatingPointError& error) {
+          computed.fault = error.fault();
+        }
+        return computed;
+      },
+      [](const SumsOrFault&) { return true; }, [] {});
   if (kept.fault) throw FloatingPointError(*kept.fault);
   return kept.sums;
 }

@@ -51,6 +51,9 @@ class CoilSumsCache {
   // geometry it will need next there, rather than wait idle).
   CoilSums Sums(const DriveParameters& p, const std::function<void()>& whileWaiting);
 
+  // The same, a geometry not kept computed with its two coils' sums made by `both` (the same bits).
+  CoilSums Sums(const DriveParameters& p, const BothCoils& both);
+
   // Computes and keeps the sums of `p` now, unless they are kept or under way: tells whether it did.
   bool Prepare(const DriveParameters& p);
 

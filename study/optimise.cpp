@@ -4,8 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <map>
-#include <mutex>
 
 #include "calc/fault_check.h"
 #include "design/form_texts.h"
@@ -77,41 +75,16 @@ Evaluated EvaluateTrial(const Problem& problem, const Evaluator& evaluate, const
   return evaluated;
 }
 
-// The evaluations of the feasible trials of least cost so far, by their point of the unit box: the search's
-// answer is among them, with its figures as its trial had them. Ties stay few; the rest are let go.
-class CheapestTrials {
- public:
-  void Offer(std::span<const double> shares, const Trial& trial, const Evaluated& evaluated) {
-    if (!trial.feasible || std::isnan(trial.cost)) return;
-    const std::lock_guard lock(mutex_);
-    if (!kept_.empty() && trial.cost > cost_) return;
-    if (kept_.empty() || trial.cost < cost_) kept_.clear();
-    cost_ = trial.cost;
-    kept_.emplace(std::vector<double>(shares.begin(), shares.end()), evaluated);
+// A design's sums with its two coils on two threads: for a trial that may use a thread more.
+DesignOutcome EvaluateOnTwoThreads(const DriveParameters& p, CoilSumsCache* sums) {
+  if (sums != nullptr) {
+    return EvaluateDesign(p, {},
+                          [sums](const DriveParameters& q) { return sums->Sums(q, CoilsOnTwoThreads); });
   }
-  const Evaluated* Find(const std::vector<double>& shares) const {
-    const auto found = kept_.find(shares);
-    return found == kept_.end() ? nullptr : &found->second;
-  }
-
- private:
-  std::mutex mutex_;
-  long double cost_ = 0;
-  std::map<std::vector<double>, Evaluated> kept_;
-};
+  return EvaluateDesign(p, {}, [](const DriveParameters& q) { return CoilForceSums(q, CoilsOnTwoThreads); });
+}
 
 }  // namespace
-
-std::string ShellWord(std::string_view text) {
-  const bool plain = !text.empty() && std::ranges::all_of(text, [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           std::string_view("+-.=_/:,").find(c) != std::string_view::npos;
-  });
-  if (plain) return std::string(text);
-  std::string word = "'";
-  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return word + "'";
-}
 
 NamedValue ValueAt(const VariedInput& input, double share) {
   if (!(share > 0)) return {input.lo, input.loText};
@@ -126,32 +99,6 @@ NamedValue ValueAt(const VariedInput& input, double share) {
   if (read <= input.lo) return {input.lo, input.loText};
   if (read >= input.hi) return {input.hi, input.hiText};
   return {read, std::move(text)};
-}
-
-std::string AnswerArguments(std::span<const std::optional<std::string>> givenTexts, const Problem& problem,
-                            const OptimiseAnswer& answer,
-                            std::span<const std::optional<std::string>> motionTexts) {
-  std::string arguments;
-  const auto append = [&](std::string_view name, const std::optional<std::string>& text) {
-    if (text)
-      arguments.append(arguments.empty() ? "" : " ").append(ShellWord(std::string(name) + "=" + *text));
-  };
-  for (std::size_t i = 0; i < FormInputs.size(); ++i) {
-    std::optional<std::string> text = i < givenTexts.size() ? givenTexts[i] : std::nullopt;
-    for (std::size_t v = 0; v < problem.varied.size(); ++v) {
-      if (problem.varied[v].motionInput == nullptr && problem.varied[v].field == FormInputs[i].field)
-        text = answer.texts[v];
-    }
-    append(FormInputs[i].name, text);
-  }
-  for (std::size_t i = 0; i < motion::MotionInputRows.size(); ++i) {
-    std::optional<std::string> text = i < motionTexts.size() ? motionTexts[i] : std::nullopt;
-    for (std::size_t v = 0; v < problem.varied.size(); ++v) {
-      if (problem.varied[v].motionInput == &motion::MotionInputRows[i]) text = answer.texts[v];
-    }
-    append(motion::MotionInputRows[i].name, text);
-  }
-  return arguments;
 }
 
 std::uint64_t MostEvaluations(std::size_t variedInputs) {
@@ -181,13 +128,19 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
           ? Evaluator([sums](const DriveParameters& p) { return EvaluateDesign(p, {}, sums->Source()); })
           : problem.evaluate;
 
+  // A trial that may use two threads or more makes its two coils' sums side by side: the same bits.
+  const Evaluator onTwoThreads =
+      problem.evaluate
+          ? problem.evaluate
+          : Evaluator([sums](const DriveParameters& p) { return EvaluateOnTwoThreads(p, sums); });
+
   const bool maximize = problem.goal == Goal::Maximize;
   std::atomic<std::uint64_t> mayBeOff = 0;
-  CheapestTrials cheapest;
-  const TrialFunction trial = [&](std::span<const double> shares) {
+  const TrialFunction trial = [&](std::span<const double> shares, unsigned threads) {
     Trial t;
     const TrialDesign design = DesignAt(problem, shares);
-    const Evaluated evaluated = EvaluateTrial(problem, evaluate, design, control);
+    const Evaluated evaluated =
+        EvaluateTrial(problem, threads >= 2 ? onTwoThreads : evaluate, design, control);
     if (evaluated.outcome.kind == DesignOutcome::Kind::Calculated &&
         RulesMayBeOff(design.parameters, evaluated.outcome.results).Any()) {
       mayBeOff.fetch_add(1, std::memory_order_relaxed);
@@ -204,7 +157,6 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
       t.violations.push_back(Violation(limit, results, evaluated.Figures()));
       t.feasible = t.feasible && limit.HoldsFor(results, evaluated.Figures());
     }
-    cheapest.Offer(shares, t, evaluated);
     return t;
   };
 
@@ -214,28 +166,27 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
   answer.evaluations = search.trials;
   answer.stopped = search.stopped;
   answer.mayBeOff = mayBeOff.load();
-  if (!search.found) return answer;
+  const std::vector<double>& shares = search.found ? search.best : search.closest;
+  if (shares.empty()) return answer;
 
-  // The best design once more, for its results: the same design gives the same results. A stopped search
-  // keeps its trial's: the stop would end the motion run again.
-  const TrialDesign best = DesignAt(problem, search.best);
+  // The best design (or, where none was feasible, the closest) once more, for its results: the same design
+  // gives the same results. Its figures are computed whole even after a stop, which ended the search alone.
+  const TrialDesign best = DesignAt(problem, shares);
   answer.parameters = best.parameters;
   answer.motionInputs = best.motionInputs;
-  const Evaluated* kept = cheapest.Find(search.best);
-  Evaluated evaluated;
-  if (search.stopped && kept != nullptr) {
-    evaluated = *kept;
-  } else {
-    evaluated = EvaluateTrial(problem, evaluate, best, control);
-    ++answer.evaluations;
-  }
-  answer.found = evaluated.Usable();
+  Evaluated evaluated = EvaluateTrial(problem, evaluate, best, {control.jobs, {}});
+  ++answer.evaluations;
+  answer.found = search.found && evaluated.Usable();
+  answer.closest = !search.found && evaluated.Usable();
+  if (!evaluated.Usable()) return answer;
   answer.results = evaluated.outcome.results;
   answer.motion = std::move(evaluated.motion);
-  if (answer.motion && answer.motion->kind == motion::MotionOutcome::Kind::Stopped) answer.stopped = true;
-  if (answer.found) answer.warning = RulesMayBeOff(answer.parameters, answer.results);
+  answer.warning = RulesMayBeOff(answer.parameters, answer.results);
+  for (const ResultLimit& limit : problem.limits) {
+    answer.limitValues.push_back(ResultValue(limit.field, limit.figure, answer.results, evaluated.Figures()));
+  }
   for (std::size_t v = 0; v < problem.varied.size(); ++v) {
-    const NamedValue named = ValueAt(problem.varied[v], search.best[v]);
+    const NamedValue named = ValueAt(problem.varied[v], shares[v]);
     const std::string shortest = ShortestText(named.value);
     answer.texts.push_back(ReadsBackTo(shortest, named.value) ? shortest : named.text);
   }

@@ -79,9 +79,12 @@ struct NamedValue {
 NamedValue ValueAt(const VariedInput& input, double share);
 
 struct OptimiseAnswer {
-  bool found = false;              // a feasible design was found
-  DriveParameters parameters;      // the best design
-  DriveResults results;            // its results
+  bool found = false;          // a feasible design was found
+  bool closest = false;        // none was, and the fields below are the design that came closest
+  DriveParameters parameters;  // the best design
+  DriveResults results;        // its results
+  // Each limit's result or figure for the design, in the problem's order; none where a figure has no value.
+  std::vector<std::optional<long double>> limitValues;
   std::vector<std::string> texts;  // for each varied input, the shortest text that reads back to its value
   std::uint64_t evaluations = 0;   // the designs evaluated
   std::uint64_t mayBeOff = 0;      // of those the rules calculated, the ones RulesMayBeOff flags
@@ -96,23 +99,10 @@ struct OptimiseAnswer {
 // with the largest or smallest objective: a design is feasible when it keeps the rules, does not fault, and
 // every one of the limits holds exactly. The same answer for any number of jobs. `onEvaluation` is told the
 // count of designs evaluated after each, from any thread. When a stop is requested, the search ends after the
-// designs under way, with the best found so far.
+// designs under way, with the best found so far (its figures computed whole). Where no design is feasible,
+// the answer is the calculated design that broke its limits least (the least sum of their relative breaches).
 OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
                         const std::function<void(std::uint64_t evaluations)>& onEvaluation = {});
-
-// The answer as NAME=TEXT arguments that reproduce it exactly, as kelvor-calc prints it: the inputs that
-// `givenTexts` names (one per input, in FormInputs' order) with their texts and the varied ones with the
-// answer's, in the window's order, each one shell word (in single quotes where a shell would read it
-// otherwise), separated by blanks.
-// `motionTexts`, one per row of motion::MotionInputRows, name the motion's inputs given; they follow the
-// design's, in the rows' order, with the varied ones' texts the answer's.
-std::string AnswerArguments(std::span<const std::optional<std::string>> givenTexts, const Problem& problem,
-                            const OptimiseAnswer& answer,
-                            std::span<const std::optional<std::string>> motionTexts = {});
-
-// A text as one shell word: as it is when it holds only characters a shell leaves alone, otherwise in single
-// quotes with each single quote written '\''.
-std::string ShellWord(std::string_view text);
 
 // The most designs Optimise evaluates for `variedInputs` inputs.
 std::uint64_t MostEvaluations(std::size_t variedInputs);

@@ -30,11 +30,27 @@ struct Record {
   Trial trial;
 };
 
-// The best feasible trial so far; the first of equal cost wins, as trials run in a fixed order.
+// How much a trial breaks its limits: the sum of its positive violations.
+double Broken(const Trial& trial) {
+  double sum = 0;
+  for (double v : trial.violations) sum += std::max(v, 0.0);
+  return sum;
+}
+
+// The best feasible trial so far, and the usable one that broke its limits least; the first of equal cost
+// (or of equal breach) wins, as trials run in a fixed order.
 struct Best {
   std::optional<Record> record;
+  std::optional<Record> closest;
   void Offer(const std::vector<double>& x, const Trial& trial) {
     if (trial.feasible && (!record || trial.cost < record->trial.cost)) record = Record{x, trial};
+    if (trial.usable && !trial.feasible && (!closest || Broken(trial) < Broken(closest->trial))) {
+      closest = Record{x, trial};
+    }
+  }
+  void Offer(const Best& other) {
+    if (other.record) Offer(other.record->x, other.record->trial);
+    if (other.closest) Offer(other.closest->x, other.closest->trial);
   }
 };
 
@@ -119,11 +135,7 @@ std::vector<std::vector<double>> Starts(const std::vector<Record>& history, std:
   for (const Record& record : history) {
     if (record.trial.usable) order.push_back(&record);
   }
-  auto broken = [](const Record* r) {
-    double sum = 0;
-    for (double v : r->trial.violations) sum += std::max(v, 0.0);
-    return sum;
-  };
+  auto broken = [](const Record* r) { return Broken(r->trial); };
   std::stable_sort(order.begin(), order.end(), [&](const Record* a, const Record* b) {
     if (a->trial.feasible != b->trial.feasible) return a->trial.feasible;
     if (!a->trial.feasible && broken(a) != broken(b)) return broken(a) < broken(b);
@@ -161,8 +173,9 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
   SetCalculationFloatingPointMode();
   Halt halt(control.stop);
   std::atomic<std::uint64_t> trials{0};
-  auto run = [&](std::span<const double> x) {
-    Trial t = trial(x);
+  const unsigned jobs = JobsOf(control);
+  auto run = [&](std::span<const double> x, unsigned threads) {
+    Trial t = trial(x, threads);
     const std::uint64_t count = ++trials;
     if (onTrial) onTrial(count);
     return t;
@@ -179,7 +192,7 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
     global.set_upper_bounds(1.0);
     global.set_maxeval(static_cast<int>(budget.globalTrials));
     std::function<double(std::span<const double>)> step = [&](std::span<const double> x) {
-      Record record{std::vector<double>(x.begin(), x.end()), halt.Guard([&] { return run(x); })};
+      Record record{std::vector<double>(x.begin(), x.end()), halt.Guard([&] { return run(x, jobs); })};
       best.Offer(record.x, record.trial);
       penalty.See(record.trial);
       const double cost = penalty.Of(record.trial);
@@ -203,6 +216,11 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
       result.stopped ? std::vector<std::vector<double>>{} : Starts(history, budget.starts);
   std::vector<Refinement> refinements(starts.size());
   std::atomic<std::size_t> nextStart{0};
+  const std::size_t refining = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(starts.size(), 1));
+  // The search's threads shared out among the refinements under way: a last refinement running alone has
+  // them all.
+  std::atomic<unsigned> running{0};
+  const auto sharedThreads = [&] { return std::max(1u, jobs / std::max(1u, running.load())); };
   auto refineFrom = [&](std::size_t s) {
     Refinement& refinement = refinements[s];
     nlopt::opt local(nlopt::LN_COBYLA, static_cast<unsigned>(dimension));
@@ -217,7 +235,7 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
     auto at = [&](const double* x) -> const Trial& {
       if (lastX.size() != dimension || !std::equal(lastX.begin(), lastX.end(), x)) {
         lastX.assign(x, x + dimension);
-        last = halt.Guard([&] { return run(lastX); });
+        last = halt.Guard([&] { return run(lastX, sharedThreads()); });
         ++refinement.trials;
         refinement.best.Offer(lastX, last);
       }
@@ -246,16 +264,20 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
   auto refine = [&] {
     SetCalculationFloatingPointMode();
     try {
-      for (std::size_t s = nextStart++; s < starts.size(); s = nextStart++) refineFrom(s);
+      for (std::size_t s = nextStart++; s < starts.size(); s = nextStart++) {
+        ++running;
+        refineFrom(s);
+        --running;
+      }
     } catch (...) {  // from NLopt itself: out of memory
       halt.Keep(std::current_exception());
     }
   };
-  RunOnThreads(std::clamp<std::size_t>(JobsOf(control), 1, std::max<std::size_t>(starts.size(), 1)), refine);
+  RunOnThreads(refining, refine);
   halt.ThrowIfFailed();
 
   for (const Refinement& refinement : refinements) {
-    if (refinement.best.record) best.Offer(refinement.best.record->x, refinement.best.record->trial);
+    best.Offer(refinement.best);
     result.stopped = result.stopped || refinement.stopped;
   }
   result.trials = trials.load();
@@ -263,6 +285,8 @@ SearchResult Search(std::size_t dimension, std::size_t limits, const TrialFuncti
     result.found = true;
     result.best = best.record->x;
     result.cost = best.record->trial.cost;
+  } else if (best.closest) {
+    result.closest = best.closest->x;
   }
   return result;
 }

@@ -23,8 +23,11 @@ struct Trial {
   std::vector<double> violations;  // one per limit: above 0 when broken, in units of the limit's size
 };
 
-// The trial at a point of the unit box [0, 1]^n. Called from several threads at once.
-using TrialFunction = std::function<Trial(std::span<const double> unit)>;
+// The trial at a point of the unit box [0, 1]^n, which may use up to `threads` threads of its own (the global
+// phase runs its trials one after another, each with every thread the search has; the refinements run side by
+// side, and their trials share the threads). Called from several threads at once. Its outcome may not depend
+// on `threads`.
+using TrialFunction = std::function<Trial(std::span<const double> unit, unsigned threads)>;
 
 struct SearchBudget {
   std::size_t globalTrials = 0;  // DIRECT-L's trials
@@ -41,6 +44,9 @@ struct SearchResult {
   long double cost = 0;
   std::uint64_t trials = 0;  // every trial run
   bool stopped = false;      // a stop ended the search early
+  // Where none was feasible: the usable trial that broke its limits least (the least sum of its positive
+  // violations), the first such in the order of the trials; empty where no trial was usable.
+  std::vector<double> closest;
 };
 
 // Searches [0, 1]^dimension for the feasible trial of least cost, with `limits` violations per trial; the

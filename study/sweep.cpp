@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "calc/fault_check.h"
 #include "calc/rounded_math.h"
@@ -98,7 +99,11 @@ long double SweepAxis::Point(std::size_t j) const {
 
 std::uint64_t GridSize(std::span<const SweepAxis> axes) {
   std::uint64_t size = 1;
-  for (const SweepAxis& axis : axes) size *= axis.count;
+  for (const SweepAxis& axis : axes) {
+    if (__builtin_mul_overflow(size, static_cast<std::uint64_t>(axis.count), &size)) {
+      throw std::length_error("a grid of more points than a 64-bit count holds");
+    }
+  }
   return size;
 }
 

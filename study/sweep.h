@@ -48,7 +48,8 @@ struct SweepAxis {
   long double Point(std::size_t j) const;
 };
 
-// The number of points of the grid the axes span: the product of their counts.
+// The number of points of the grid the axes span: the product of their counts (std::length_error where it
+// overflows 64 bits; a request is held to MaxGridPoints before).
 std::uint64_t GridSize(std::span<const SweepAxis> axes);
 
 // Point `index` of the grid, the first axis varying slowest: each axis's value, in the axes' order.

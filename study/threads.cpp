@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "calc/fault_check.h"
+
 namespace kelvor::study {
 
 unsigned DefaultJobs() {
@@ -89,6 +91,22 @@ void RunWatched(const std::function<void()>& work, const std::function<void()>& 
   worker.join();
   if (failure) std::rethrow_exception(failure);
   if (watchFailure) std::rethrow_exception(watchFailure);
+}
+
+void CoilsOnTwoThreads(const std::function<void(int coil)>& work) {
+  std::thread other;
+  try {
+    other = std::thread([&] {
+      SetCalculationFloatingPointMode();
+      work(1);
+    });
+  } catch (const std::system_error&) {
+    work(0);
+    work(1);
+    return;
+  }
+  work(0);
+  other.join();
 }
 
 }  // namespace kelvor::study

@@ -23,6 +23,11 @@ unsigned JobsOf(const RunControl& control);
 // again here; `work` that should end early when another thread fails watches a flag of its own.
 void RunOnThreads(std::size_t threads, const std::function<void()>& work);
 
+// BothCoils (calc/coil_force.h) for a caller with a thread to spare: coil 1 on a thread of its own in the
+// calculation's floating-point mode, coil 0 on the calling thread. Where the system gives no thread, both on
+// the calling thread.
+void CoilsOnTwoThreads(const std::function<void(int coil)>& work);
+
 // Runs `work` on a thread of its own while the calling thread calls `watch` every `interval` and once more
 // after `work` has ended, then throws again what `work` threw. For a front end that must stay on its own
 // thread while a study runs (an interpreter that checks for Ctrl+C and draws a progress bar between the

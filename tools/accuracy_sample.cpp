@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "calc/fault_check.h"
+#include "calc/rounded_math.h"
 #include "design/default_design.h"
 #include "design/evaluate_design.h"
 #include "design/rules_accuracy.h"
@@ -40,8 +41,10 @@ double Uniform(std::mt19937_64& engine) {
 double Between(std::mt19937_64& engine, double low, double high) {
   return low + (high - low) * Uniform(engine);
 }
+// low (high / low)^u, from the correctly rounded logarithm and exponential: the same draws on every machine.
 double LogBetween(std::mt19937_64& engine, double low, double high) {
-  return low * std::pow(high / low, Uniform(engine));
+  const long double ratio = static_cast<long double>(high) / low;
+  return low * static_cast<double>(rounded::Exp(Uniform(engine) * rounded::Ln(ratio)));
 }
 
 DriveParameters Draw(std::mt19937_64& engine) {

@@ -154,19 +154,40 @@ long double CoilSum(const RadialFieldKernel<Check>& field, const Columns<Check>&
   return sum;
 }
 
-// S1 and S2, every step in the order written. R2 - R1 and s 0.5 are made once, at their first place; making
-// them again could not fault.
+// What both coils' sums share: the field's kernel, the cells' size and the columns, made once. The first
+// coil's near face lies s/2 - dz above the magnet's mid-plane, the mirrored second's s/2 + dz. R2 - R1 and
+// s 0.5 are made once, at their first place; making them again could not fault.
+template <class Check>
+struct CoilGrid {
+  explicit CoilGrid(const DriveParameters& p)
+      : H(p.H),
+        field(p, p.Br),
+        depth(Check::Step(p.R2 - p.R1)),
+        cellWidth(Check::Step(depth * ForceGridFraction)),
+        cellHeight(Check::Step(p.H * ForceGridFraction)),
+        columns(field, depth, p.R1),
+        half(Check::Step(p.s * 0.5L)),
+        dz(p.dz) {}
+
+  // Coil `coil`'s sum: 0 the first, 1 the second.
+  long double Sum(int coil) const {
+    const long double nearFace = coil == 0 ? Check::Step(half - dz) : Check::Step(half + dz);
+    return CoilSum(field, columns, nearFace, H, cellWidth, cellHeight);
+  }
+
+  long double H;
+  RadialFieldKernel<Check> field;
+  long double depth, cellWidth, cellHeight;
+  Columns<Check> columns;
+  long double half, dz;
+};
+
+// S1 and S2, every step in the order written.
 template <class Check>
 CoilSums SumsOf(const DriveParameters& p) {
-  const RadialFieldKernel<Check> field(p, p.Br);
-  const long double depth = Check::Step(p.R2 - p.R1);
-  const long double cellWidth = Check::Step(depth * ForceGridFraction);
-  const long double cellHeight = Check::Step(p.H * ForceGridFraction);
-  const Columns<Check> columns(field, depth, p.R1);
-  // The first coil's near face lies s/2 - dz above the magnet's mid-plane, the mirrored second's s/2 + dz.
-  const long double half = Check::Step(p.s * 0.5L);
-  const long double first = CoilSum(field, columns, Check::Step(half - p.dz), p.H, cellWidth, cellHeight);
-  const long double second = CoilSum(field, columns, Check::Step(half + p.dz), p.H, cellWidth, cellHeight);
+  const CoilGrid<Check> grid(p);
+  const long double first = grid.Sum(0);
+  const long double second = grid.Sum(1);
   return {first, second};
 }
 

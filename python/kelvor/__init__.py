@@ -42,6 +42,12 @@ Errors
     NoFeasibleDesign    the optimiser found no design that keeps the rules and limits (a RuntimeError)
     MotionInputError    a motion input or waveform that cannot be used (a ValueError)
     MotionFailed        the motion could not be followed (a RuntimeError)
+    RequestError        a study or a value kelvor-calc would refuse, with its message (a ValueError);
+                        UnknownNameError for a name that is no input, result or figure (also a TypeError)
+
+Warnings
+    AccuracyWarning     the rules' L or F of a design may be off by more than 1 % (kelvor.exact computes the
+                        converged values): a UserWarning, filtered as any other
 
 Values may be given as texts, read exactly as the window reads its fields but with the full stop
 ("0.004"), as ints, as floats (kept exactly: a float is binary, so 0.1 is not the text "0.1"), or as
@@ -51,7 +57,17 @@ kelvor-calc describes the studies, and docs/python.md in Kelvor's sources has a 
 
 from ._calculate import EXACT_NAMES, RESULT_LABELS, RESULT_NAMES, ExactResults, Results, calculate, exact
 from ._design import DEFAULT_TEXTS, INPUT_LABELS, INPUT_NAMES, Design
-from ._errors import FloatingPointFault, MotionFailed, MotionInputError, NoFeasibleDesign, NumberError, RuleError
+from ._errors import (
+    AccuracyWarning,
+    FloatingPointFault,
+    MotionFailed,
+    MotionInputError,
+    NoFeasibleDesign,
+    NumberError,
+    RequestError,
+    RuleError,
+    UnknownNameError,
+)
 from ._motion import (
     ENERGY_NAMES,
     FIGURE_MEANINGS,
@@ -90,6 +106,9 @@ __all__ = [
     "NoFeasibleDesign",
     "MotionInputError",
     "MotionFailed",
+    "RequestError",
+    "UnknownNameError",
+    "AccuracyWarning",
     "Value",
     "INPUT_NAMES",
     "DEFAULT_TEXTS",

@@ -2,48 +2,44 @@
 
 from __future__ import annotations
 
+import warnings
+
 from typing import Dict, Iterator, Mapping, Optional, Tuple
 
 import numpy as np
 
 from . import _kelvor
 from ._design import Design, design_of
-from ._errors import FloatingPointFault, RuleError
+from ._errors import AccuracyWarning, FloatingPointFault, RuleError
 from ._values import Value
 
 #: The eight results in the window's order.
-RESULT_NAMES: Tuple[str, ...] = tuple(name for name, _ in _kelvor.results)
+RESULT_NAMES: Tuple[str, ...] = tuple(row[0] for row in _kelvor.results)
 #: The window's caption of each result.
-RESULT_LABELS: Dict[str, str] = dict(_kelvor.results)
+RESULT_LABELS: Dict[str, str] = {row[0]: row[1] for row in _kelvor.results}
 #: The six results that have converged references.
 EXACT_NAMES: Tuple[str, ...] = tuple(_kelvor.exact_results)
 
-_MEANINGS = {
-    "N": "turns of one coil (not rounded to whole turns)",
-    "R": "resistance of the two coils in series, ohm",
-    "L": "inductance of the differential solenoid, H",
-    "I": "RMS current, A",
-    "P": "power drawn, W",
-    "F": "RMS force on the magnet, N",
-    "K1": "force per ampere, N/A",
-    "K2": "force per watt, N/W",
-}
+_MEANINGS: Dict[str, str] = {row[0]: row[2] for row in _kelvor.results}
 
 
-def result_index(name: str) -> int:
-    """The place of a result in the window's order; ValueError for a name that is none of the eight."""
-    try:
-        return RESULT_NAMES.index(name)
-    except ValueError:
-        raise ValueError(f"no result named {name!r}; the results are {', '.join(RESULT_NAMES)}") from None
+def _meanings_table() -> str:
+    rule = f"{'=' * 2}  {'=' * 54}"
+    return "\n    ".join([rule, *(f"{name:<2}  {_MEANINGS[name]}" for name in RESULT_NAMES), rule])
 
 
-def raise_outcome(kind: str, message: str, fault: Optional[str], design: Design) -> None:
+def raise_outcome(kind: "_kelvor.OutcomeKind", message: str, fault: "Optional[_kelvor.Fault]", design: Design) -> None:
     """Raises what the window reports for a design that was not calculated."""
-    if kind == "rule":
+    if kind == _kelvor.OutcomeKind.broken_rule:
         raise RuleError(message, design)
-    if kind == "fault":
-        raise FloatingPointFault(f"{message}.", fault or "", design)
+    if kind == _kelvor.OutcomeKind.fault:
+        raise FloatingPointFault(f"{message}.", fault.name.replace("_", " ") if fault is not None else "", design)
+
+
+def warn_accuracy(text: Optional[str], advice: str = "kelvor.exact computes the converged values") -> None:
+    """Shows the accuracy warning's `text` (if any) as an AccuracyWarning, from the caller's caller."""
+    if text:
+        warnings.warn(f"{text}; {advice}", AccuracyWarning, stacklevel=3)
 
 
 class _Values(Mapping[str, np.longdouble]):
@@ -76,27 +72,29 @@ class Results(_Values):
     Read them by attribute (``results.F``) or as a mapping (``results["F"]``, ``dict(results)``);
     ``results.texts`` holds them as the window shows them, with four significant digits
     (``results.texts["F"] == "0.01428"`` for the default design), and ``results.design`` is the design.
-    ``str(results)`` is the window's eight labelled lines, as kelvor-calc prints them.
+    ``str(results)`` is the window's eight labelled lines, as kelvor-calc prints them. ``results.warnings``
+    holds the accuracy warning's text where the rules' L or F may be off by more than 1 %.
 
-    ==  ======================================================
-    N   turns of one coil (not rounded to whole turns)
-    R   resistance of the two coils in series, ohm
-    L   inductance of the differential solenoid, H
-    I   RMS current, A
-    P   power drawn, W
-    F   RMS force on the magnet, N
-    K1  force per ampere, N/A
-    K2  force per watt, N/W
-    ==  ======================================================
+    {table}
     """
 
-    __slots__ = ("_texts", "_design")
+    __slots__ = ("_texts", "_design", "_warnings")
+    __doc__ = __doc__.format(table=_meanings_table())
     _names = RESULT_NAMES
 
-    def __init__(self, values: np.ndarray, texts: Tuple[str, ...], design: Design) -> None:
+    def __init__(
+        self, values: np.ndarray, texts: Tuple[str, ...], design: Design, warnings: Tuple[str, ...] = ()
+    ) -> None:
         super().__init__(values)
         self._texts = dict(zip(RESULT_NAMES, texts))
         self._design = design
+        self._warnings = tuple(warnings)
+
+    @property
+    def warnings(self) -> Tuple[str, ...]:
+        """What the results come with: where the rules' L or F may be off by more than 1 % for this design,
+        the warning's text (also shown as a kelvor.AccuracyWarning); empty otherwise."""
+        return self._warnings
 
     @property
     def texts(self) -> Dict[str, str]:
@@ -165,6 +163,17 @@ for _name in EXACT_NAMES:
 Results.__module__ = ExactResults.__module__ = "kelvor"
 
 
+def _answer(design: Design, exact: bool) -> "_kelvor.DesignAnswer":
+    answer = _kelvor.calculate(_kelvor.DesignRequest(inputs=design._inputs(), exact=exact))
+    raise_outcome(answer.kind, answer.message, answer.fault, design)
+    return answer
+
+
+def results_of(answer: "_kelvor.DesignAnswer", design: Design) -> Results:
+    warnings = (answer.warning,) if answer.warning else ()
+    return Results(answer.results, answer.texts, design, warnings)
+
+
 def calculate(design: Optional[Design] = None, **inputs: Value) -> Results:
     """The eight results of a design, as the window's Calculate computes them.
 
@@ -172,12 +181,13 @@ def calculate(design: Optional[Design] = None, **inputs: Value) -> Results:
     takes them: ``kelvor.calculate(U=24)``, ``kelvor.calculate(design, dz="0.002")``. The rules are checked
     in their fixed order first. Raises RuleError with the first broken rule's message, FloatingPointFault
     when the calculation faults, and NumberError for a text that is not a number. The calculation releases
-    the GIL.
+    the GIL. Where the design's shape puts the rules' L or F more than 1 % from the converged values, it
+    warns with a kelvor.AccuracyWarning (``results.warnings`` holds the text too).
     """
     design = design_of(design, inputs)
-    kind, values, texts, message, fault = _kelvor.evaluate(design._values)
-    raise_outcome(kind, message, fault, design)
-    return Results(values, texts, design)
+    answer = _answer(design, False)
+    warn_accuracy(answer.warning)
+    return results_of(answer, design)
 
 
 def exact(design: Optional[Design] = None, **inputs: Value) -> ExactResults:
@@ -187,8 +197,7 @@ def exact(design: Optional[Design] = None, **inputs: Value) -> ExactResults:
     milliseconds to about two seconds; Ctrl+C (KeyboardInterrupt) ends them at once.
     """
     design = design_of(design, inputs)
-    (kind, values, texts, message, fault), references, converged = _kelvor.exact(design._values)
-    raise_outcome(kind, message, fault, design)
-    if not converged:
-        references = np.full(len(EXACT_NAMES), np.nan, dtype=np.longdouble)
-    return ExactResults(references, bool(converged), Results(values, texts, design))
+    answer = _answer(design, True)
+    converged = answer.exact is not None
+    references = answer.exact if converged else np.full(len(EXACT_NAMES), np.nan, dtype=np.longdouble)
+    return ExactResults(references, converged, results_of(answer, design))

@@ -2,36 +2,22 @@
 
 from __future__ import annotations
 
-from typing import Dict, Iterator, Mapping, Optional, Tuple
+from typing import Dict, Iterable, Iterator, List, Mapping, Optional, Tuple
 
 import numpy as np
 
 from . import _kelvor
+from ._errors import UnknownNameError
 from ._values import Value, read_text, read_value, shown
 
 #: The thirteen inputs in the window's order, which is the order the rules read them.
-INPUT_NAMES: Tuple[str, ...] = tuple(name for name, _, _ in _kelvor.inputs)
+INPUT_NAMES: Tuple[str, ...] = tuple(row[0] for row in _kelvor.inputs)
 #: The window's default text of each input.
-DEFAULT_TEXTS: Dict[str, str] = {name: text for name, text, _ in _kelvor.inputs}
+DEFAULT_TEXTS: Dict[str, str] = {row[0]: row[1] for row in _kelvor.inputs}
 #: The window's caption of each input.
-INPUT_LABELS: Dict[str, str] = {name: label for name, _, label in _kelvor.inputs}
-
+INPUT_LABELS: Dict[str, str] = {row[0]: row[2] for row in _kelvor.inputs}
 # What each input is, in SI units.
-_MEANINGS = {
-    "D1": "bore diameter of the magnet, m (0: a solid cylinder)",
-    "D2": "outer diameter of the magnet, m",
-    "h": "height of the magnet, m",
-    "Br": "remanent induction of the magnet, T",
-    "dz": "shift of the magnet's mid-plane from the solenoid's centre, towards coil 1, m",
-    "R1": "inner radius of the coils, m",
-    "R2": "outer radius of the coils, m",
-    "H": "height of one coil, m",
-    "s": "gap between the two coils, m",
-    "D": "wire diameter, m",
-    "Lambda": "packing factor: the share of the winding's cross-section filled by copper (< 1)",
-    "f": "supply frequency, Hz (0: direct voltage)",
-    "U": "RMS supply voltage, V",
-}
+_MEANINGS: Dict[str, str] = {row[0]: row[3] for row in _kelvor.inputs}
 
 _INDEX = {name: i for i, name in enumerate(INPUT_NAMES)}
 _DEFAULTS = np.array([read_text(DEFAULT_TEXTS[name]) for name in INPUT_NAMES], dtype=np.longdouble)
@@ -40,11 +26,19 @@ _VALUE_BYTES = 10
 
 
 def input_index(name: str) -> int:
-    """The place of an input in the window's order; TypeError for a name that is none of the thirteen."""
-    try:
+    """The place of an input in the window's order; UnknownNameError (a TypeError) for a name that is none of
+    the thirteen, with kelvor-calc's message."""
+    if name in _INDEX:
         return _INDEX[name]
-    except KeyError:
-        raise TypeError(f"no input named {name!r}; the inputs are {', '.join(INPUT_NAMES)}") from None
+    _kelvor.input_place(name)  # raises for a name that is no input at all
+    raise UnknownNameError(f"input {name!r} is the motion's: a Design holds the thirteen inputs of the window")
+
+
+def _defaults_table() -> str:
+    width = max(len(text) for text in DEFAULT_TEXTS.values())
+    rule = f"{'=' * 6}  {'=' * width}  {'=' * 74}"
+    rows = [f"{name:<6}  {DEFAULT_TEXTS[name]:<{width}}  {_MEANINGS[name]}" for name in INPUT_NAMES]
+    return "\n    ".join([rule, *rows, rule])
 
 
 class Design(Mapping[str, np.longdouble]):
@@ -63,24 +57,11 @@ class Design(Mapping[str, np.longdouble]):
 
     Inputs (SI units) and the window's defaults:
 
-    ======  =======  ==========================================================================
-    D1      0.004    bore diameter of the magnet, m (0: a solid cylinder)
-    D2      0.009    outer diameter of the magnet, m
-    h       0.003    height of the magnet, m
-    Br      0.9      remanent induction of the magnet, T
-    dz      0        shift of the magnet's mid-plane from the solenoid's centre, towards coil 1, m
-    R1      0.005    inner radius of the coils, m
-    R2      0.01     outer radius of the coils, m
-    H       0.005    height of one coil, m
-    s       0.001    gap between the two coils, m
-    D       0.0001   wire diameter, m
-    Lambda  0.6      packing factor (< 1)
-    f       0        supply frequency, Hz (0: direct voltage)
-    U       1        RMS supply voltage, V
-    ======  =======  ==========================================================================
+    {table}
     """
 
     __slots__ = ("_values", "_given")
+    __doc__ = __doc__.format(table=_defaults_table())
     _values: np.ndarray
     _given: Dict[str, Tuple[str, str]]
 
@@ -120,7 +101,19 @@ class Design(Mapping[str, np.longdouble]):
     def arguments(self) -> str:
         """kelvor-calc's ``NAME=TEXT`` arguments for this design: the inputs it was given, in the window's
         order (the others are the window's defaults), each one shell word."""
-        return _kelvor.arguments([self._given[name][0] if name in self._given else None for name in INPUT_NAMES])
+        return self._inputs().arguments
+
+    def _numbers(self, leave_out: Iterable[str] = ()) -> List[Tuple[str, "_kelvor.Number"]]:
+        """The inputs this design was given, as the requests take them: each value exactly with its text."""
+        left_out = set(leave_out)
+        return [
+            (name, _kelvor.Number(text=self._given[name][0], value=self._values[i : i + 1]))
+            for i, name in enumerate(INPUT_NAMES)
+            if name in self._given and name not in left_out
+        ]
+
+    def _inputs(self) -> "_kelvor.Inputs":
+        return _kelvor.Inputs(numbers=self._numbers())
 
     def __getitem__(self, name: str) -> np.longdouble:
         if name not in _INDEX:
@@ -181,5 +174,9 @@ def design_of(design: Optional[Design], inputs: Mapping[str, Value]) -> Design:
     if design is None:
         return Design(**inputs)
     if not isinstance(design, Design):
-        raise TypeError(f"design must be a kelvor.Design, not {type(design).__name__}")
+        # A design made before its module was reloaded (importlib.reload) is a Design of the class then.
+        if type(design).__name__ == "Design" and type(design).__module__ == "kelvor" and hasattr(design, "_given"):
+            design = Design._of(design._values, design._given)
+        else:
+            raise TypeError(f"design must be a kelvor.Design, not {type(design).__name__}")
     return design.replace(**inputs) if inputs else design

@@ -68,8 +68,13 @@ class NumberError(ValueError):
 class NoFeasibleDesign(RuntimeError):
     """The optimiser evaluated its designs and each one broke a rule, faulted or broke a limit.
 
-    ``error.evaluated`` is the number of designs evaluated.
+    ``error.evaluated`` is the number of designs evaluated; ``error.closest`` the calculated design that broke
+    its limits least (a kelvor.Optimum, or None where every design broke a rule or faulted), and
+    ``error.limits`` each limit's value for it, as kelvor-calc shows them.
     """
+
+    closest: object = None
+    limits: object = None
 
     def __init__(self, message: str, evaluated: int) -> None:
         super().__init__(message)
@@ -107,5 +112,42 @@ class MotionFailed(RuntimeError):
         return (type(self), (self.message,), self.__dict__)
 
 
-for _error in (RuleError, FloatingPointFault, NumberError, NoFeasibleDesign, MotionInputError, MotionFailed):
+class RequestError(ValueError):
+    """A request that cannot run as written: a range whose LO is not below its HI, a sweep of more points than
+    a sweep may have, a limit that is not ``RESULT<=VALUE`` or ``RESULT>=VALUE``, a figure named twice, more
+    threads than a study may ask for, and the like. ``str(error)`` is kelvor-calc's message for the same
+    request, word for word: both front ends ask the same library, which checks every request once.
+    """
+
+    def __init__(self, message: str) -> None:
+        super().__init__(message)
+        self.message = message
+
+    def __reduce__(self):
+        return (type(self), (self.message,), self.__dict__)
+
+
+class UnknownNameError(RequestError, TypeError):
+    """A request that names an input, a result or a figure that does not exist; also a TypeError, as an
+    unknown keyword argument is."""
+
+
+class AccuracyWarning(UserWarning):
+    """The rules' L or F of a design may be off by more than 1 % from the converged values (flat coils close
+    together, a magnet's edge close to a coil); ``kelvor.exact`` computes the converged values. Filter it as
+    any warning: ``warnings.simplefilter("ignore", kelvor.AccuracyWarning)``.
+    """
+
+
+for _error in (
+    RuleError,
+    FloatingPointFault,
+    NumberError,
+    NoFeasibleDesign,
+    MotionInputError,
+    MotionFailed,
+    RequestError,
+    UnknownNameError,
+    AccuracyWarning,
+):
     _error.__module__ = "kelvor"

@@ -9,11 +9,11 @@ from typing import Dict, Iterator, Mapping, Optional, Sequence, Tuple, Union
 import numpy as np
 
 from . import _kelvor
-from ._calculate import Results, raise_outcome
+from ._calculate import Results, raise_outcome, warn_accuracy
 from ._design import INPUT_NAMES, Design, design_of
 from ._errors import MotionFailed, MotionInputError
-from ._study import _jobs
-from ._values import Value, read_value
+from ._study import Waveform, inputs_of
+from ._values import Value, flag, motion_number
 
 #: The motion's inputs in kelvor-calc's order (``kelvor-calc --help`` lists them).
 MOTION_INPUT_NAMES: Tuple[str, ...] = tuple(row[0] for row in _kelvor.motion_inputs)
@@ -29,23 +29,7 @@ FIGURE_MEANINGS: Dict[str, Tuple[str, str]] = {name: (unit, meaning) for name, u
 SERIES_NAMES: Tuple[str, ...] = tuple(name for name, _ in _kelvor.series_columns)
 SERIES_UNITS: Dict[str, str] = dict(_kelvor.series_columns)
 #: The energy balance's terms: what was drawn, where it went, and what is unaccounted for, J.
-ENERGY_NAMES: Tuple[str, ...] = (
-    "drawn",
-    "copper",
-    "magnetic",
-    "kinetic",
-    "spring",
-    "damping",
-    "load",
-    "impacts",
-    "unaccounted",
-)
-
-_MOTION_INDEX = {name: i for i, name in enumerate(MOTION_INPUT_NAMES)}
-# The inputs the design fills in unless given: their default words.
-_FILLED_IN = {row[0]: row[1] for row in _kelvor.motion_inputs if row[4]}
-
-Waveform = Union[str, "os.PathLike[str]", Tuple[Sequence[Value], Sequence[Value]]]
+ENERGY_NAMES: Tuple[str, ...] = tuple(_kelvor.energy_terms)
 
 
 class _Named(Mapping[str, object]):
@@ -164,29 +148,6 @@ class Motion:
         return f"<kelvor.Motion {shown}; {self.series.samples} samples>"
 
 
-def _waveform(waveform: Waveform) -> Tuple[str, str, np.ndarray]:
-    """The supply's shape as the extension takes it: (kind, file, samples)."""
-    nothing = np.empty((2, 0), dtype=np.longdouble)
-    if isinstance(waveform, str) and waveform in ("sine", "square"):
-        return (waveform, "", nothing)
-    if isinstance(waveform, (str, os.PathLike)):
-        return ("file", os.fsdecode(os.fspath(waveform)), nothing)
-    if isinstance(waveform, (tuple, list)) and len(waveform) == 2:
-        columns = []
-        for name, column in zip(("times", "volts"), waveform):
-            values = np.asarray(column)
-            if values.ndim != 1 or values.dtype.kind not in "iuf":
-                raise TypeError(f"the waveform's {name} are a sequence of numbers")
-            columns.append(values.astype(np.longdouble))
-        if columns[0].size != columns[1].size:
-            raise ValueError(f"the waveform has {columns[0].size} times but {columns[1].size} volts")
-        return ("samples", "", np.stack(columns))
-    raise TypeError(
-        "waveform is 'sine', 'square', a CSV file's path, or a pair (times, volts), "
-        f"not {type(waveform).__name__}"
-    )
-
-
 def simulate(
     design: Optional[Design] = None,
     *,
@@ -205,13 +166,13 @@ def simulate(
         >>> motion = kelvor.simulate(kelvor.Design(U=12), mass="0.01", spring=20, duration="0.05")
         >>> motion.summary.t90, motion.series.z            # s; the stroke over time, a numpy array
 
-    The motion's inputs (SI units, temperatures in C; MOTION_DEFAULTS holds the defaults): stroke, mass,
-    spring, spring_rest, damping, load, restitution, duration, sample_step, tolerance, table_points, heating,
-    T_ambient, T_start, R_th, C_th, alpha_Cu, alpha_Br. mass, sample_step, T_start, R_th and C_th left out
-    (or None, or their default word) are what the design gives: the magnet's own mass, duration/1000, and so
-    on. The supply is the design's U volts RMS at f hertz: ``waveform`` "sine" (f = 0: a step of U volts),
-    "square" (+-U), a CSV file's path (time s, volts V, as kelvor-calc reads it; write "./sine" for a file
-    called sine), or a pair of sequences (times, volts).
+    The motion's inputs (SI units, temperatures in C): MOTION_INPUT_NAMES, with their defaults in
+    MOTION_DEFAULTS. An input left out or None keeps its default; mass, sample_step, T_start, R_th and C_th
+    left out (or given their default word) are what the design gives: the magnet's own mass, duration/1000,
+    and so on. The supply is the design's U volts RMS at f hertz: ``waveform`` "sine" (f = 0: a step of U
+    volts), "square" (+-U), any other text a CSV file's path (time s, volts V, as kelvor-calc reads it; write
+    "./sine" for a file called sine), a pathlib.Path (a file whatever its name), or a pair of sequences
+    (times, volts).
 
     ``exact`` makes the force-constant table from the converged references instead of the rules; ``series``
     False keeps no time series (the figures are the same); ``jobs`` threads make the table (None: every core).
@@ -221,45 +182,40 @@ def simulate(
     follow the motion. Ctrl+C (KeyboardInterrupt) ends it at once. The work runs with the GIL released.
     """
     design_inputs = {name: value for name, value in inputs.items() if name in INPUT_NAMES}
-    given = []
-    named: Dict[str, np.longdouble] = {}
-    for name, value in inputs.items():
-        if name in design_inputs:
-            continue
-        if name not in _MOTION_INDEX:
-            raise TypeError(
-                f"no input named {name!r}; the design's inputs are {', '.join(INPUT_NAMES)}, "
-                f"and the motion's {', '.join(MOTION_INPUT_NAMES)}"
-            )
-        if value is None or (isinstance(value, str) and value == _FILLED_IN.get(name)):
-            if value is None and name not in _FILLED_IN:
-                raise TypeError(f"{name} takes a number or a text, not None")
-            continue  # what the design gives
-        number, _ = read_value(value, name)
-        named[name] = number
-        given.append((_MOTION_INDEX[name], np.array([number], dtype=np.longdouble)))
-    shape = _waveform(waveform)
+    motion_inputs = {name: value for name, value in inputs.items() if name not in INPUT_NAMES}
+    for name in motion_inputs:
+        if name == "waveform":
+            raise TypeError("simulate takes the supply's shape as waveform=")
+        _kelvor.input_place(name)  # UnknownNameError for a name that is no input at all
     design = design_of(design, design_inputs)
-    outcome, status, message, figures, energy, columns, steps = _kelvor.simulate(
-        design._values, given, shape, bool(exact), _jobs(jobs), bool(series)
+    request = _kelvor.MotionRequest(
+        inputs=inputs_of(design, motion_inputs, waveform), exact=flag("exact", exact), series=flag("series", series)
     )
-    if status == "input":
-        raise MotionInputError(message)
-    kind, values, texts, rule, fault = outcome
-    raise_outcome(kind, rule, fault, design)
-    if status == "failed":
-        raise MotionFailed(message)
-    if columns is None:
+    answer = _kelvor.simulate(request, jobs=jobs)
+    raise_outcome(answer.outcome_kind, answer.rule, answer.fault, design)
+    if answer.kind == _kelvor.MotionKind.input_rejected:
+        raise MotionInputError(answer.message)
+    if answer.kind == _kelvor.MotionKind.failed:
+        raise MotionFailed(answer.message)
+    warn_accuracy(answer.warning)
+    named: Dict[str, np.longdouble] = {}
+    for name, value in motion_inputs.items():
+        given = motion_number(name, value)
+        if given is not None:
+            named[name] = given.value
+    columns = answer.series
+    if columns is None or not series:
         columns = np.empty((len(SERIES_NAMES), 0), dtype=np.longdouble)
     columns.flags.writeable = False
+    warnings = (answer.warning,) if answer.warning else ()
     return Motion(
         design,
         named,
-        Results(values, texts, design),
-        _Named(FIGURE_NAMES, figures),
-        _Named(ENERGY_NAMES, list(energy)),
+        Results(answer.results, answer.texts, design, warnings),
+        _Named(FIGURE_NAMES, answer.figures),
+        _Named(ENERGY_NAMES, list(answer.energy)),
         Series(SERIES_NAMES, list(columns)),
-        int(steps),
+        int(answer.steps),
     )
 
 

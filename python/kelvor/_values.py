@@ -19,7 +19,13 @@ _LARGEST_BITS = 16384
 
 
 def read_text(text: str, input: Optional[str] = None) -> np.longdouble:
-    """A text read as the window reads a field (full stop as the decimal separator)."""
+    """A text read as the window reads a field (full stop as the decimal separator). A text that cannot be
+    written in UTF-8 (a lone surrogate) is no number either."""
+    try:
+        text.encode("utf-8")
+    except UnicodeEncodeError:
+        shown = text.encode("utf-8", "backslashreplace").decode("utf-8")
+        raise NumberError(f"'{shown}' is not a valid floating point value.", text, input) from None
     try:
         return _kelvor.parse_number(text)
     except ValueError as error:
@@ -79,3 +85,28 @@ def shown(value: Value, text: str) -> str:
 
 def _what(input: Optional[str]) -> str:
     return f"input {input}" if input else "a value"
+
+
+def number(value: Value, input: Optional[str] = None) -> "_kelvor.Number":
+    """A value as the requests take it: read (a text as the window reads it, a number exactly), with a text
+    that names it."""
+    read, text = read_value(value, input)
+    return _kelvor.Number(text=text, value=np.asarray(read, dtype=np.longdouble).reshape(1))
+
+
+def motion_number(name: str, value: Value) -> "Optional[_kelvor.Number]":
+    """A motion input's value as the requests take it; nothing for None or the default word of an input the
+    design fills in ("magnet", "coil", ...), which leaves it to the design."""
+    if value is None:
+        return None
+    if isinstance(value, str) and _kelvor.leaves_to_the_design(name, value):
+        return None
+    return number(value, name)
+
+
+def flag(name: str, value: object) -> bool:
+    """A study's switch: True or False (a numpy bool too), never a text or a number that Python would take
+    as true."""
+    if not isinstance(value, (bool, np.bool_)):
+        raise TypeError(f"{name} takes True or False, not {value!r}")
+    return bool(value)

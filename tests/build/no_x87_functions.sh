@@ -4,8 +4,8 @@
 # x87 instructions FYL2X, FYL2XP1, F2XM1 and FPATAN, whose last bit is the processor maker's microcode, so a
 # number computed with one would differ between machines: calc/rounded_math.h has the correctly rounded
 # logarithm and exponential. Every number in Kelvor is extended, so every such call counts. sqrt, cos, sin and
-# the four operations are the same everywhere. tests/ and bench/ may call them, to compare. C and C++ sources
-# only (with pybind11's in python/): Python's own math works in double precision.
+# the four operations are the same everywhere. tests/ and bench/ may call them, to compare; every other folder
+# is scanned. C and C++ sources only (with pybind11's in python/): Python's own math works in double precision.
 #
 # usage: no_x87_functions.sh REPOSITORY_ROOT
 set -euo pipefail
@@ -19,9 +19,16 @@ names+='|sph_neumann|sph_legendre|assoc_laguerre|assoc_legendre|hermite|laguerre
 # std::log(, std::logl(, logl( and a bare log(, but not a member (.log(, ->log() or another namespace's.
 pattern="std::(${names})l?\(|(^|[^.>:_[:alnum:]])((${names})l?)\("
 
+# Every folder of the tree but those that may call them on purpose or hold no code of the program: a new
+# folder is scanned unless it is named here.
+excluded=(tests bench scripts docs package .git .ci)
 folders=()
-for folder in app calc cli design reference ui study python fuzz; do
-  [ -d "$folder" ] && folders+=("$folder")
+for folder in */ .[!.]*/; do
+  folder=${folder%/}
+  [ -d "$folder" ] || continue
+  [[ " ${excluded[*]} " == *" $folder "* ]] && continue
+  case $folder in build*) continue ;; esac  # build folders: generated, not the tree's
+  folders+=("$folder")
 done
 hits=$(grep -rnE --include='*.cpp' --include='*.h' --include='*.hpp' --include='*.cc' "$pattern" "${folders[@]}" |
   grep -vE '^calc/rounded_math(_tables)?\.(cpp|h):' | grep -vE '^[^:]+:[0-9]+:\s*//' || true)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <thread>
 
 #include "calc/fault_check.h"
 #include "design/default_design.h"
@@ -16,12 +18,23 @@ namespace {
 
 using test::RoundsTo;
 using test::SameBits;
+using test::Show;
 
 DriveParameters Design(long double D1, long double dz) {
   DriveParameters p = DefaultDesign();
   p.D1 = D1;
   p.dz = dz;
   return p;
+}
+
+// Coil 1 on a thread of its own, coil 0 on this one.
+void OnTwoThreads(const std::function<void(int)>& work) {
+  std::thread other([&] {
+    SetCalculationFloatingPointMode();
+    work(1);
+  });
+  work(0);
+  other.join();
 }
 
 TEST(CoilForce, HoldsItsConstantsToEveryDigit) {
@@ -136,6 +149,27 @@ TEST(CoilForce, EndsWithTheFirstFloatingPointFault) {
     EXPECT_EQ(test::FaultMessageOf([&] { (void)CoilForce(row.p, row.turns, row.current); }), row.message)
         << row.what;
     EXPECT_EQ(test::FaultMessageOf([&] { (void)CoilForceSums(row.p); }), row.sums) << row.what;
+    EXPECT_EQ(test::FaultMessageOf([&] { (void)CoilForceSums(row.p, OnTwoThreads); }), row.sums) << row.what;
+  }
+}
+
+// The two coils' sums on two threads, or the second before the first, are CoilForceSums' to the last bit.
+TEST(CoilForceSums, AreTheSameBitsWhicheverWayTheCoilsAreSummed) {
+  SetCalculationFloatingPointMode();
+  const BothCoils secondFirst = [](const std::function<void(int)>& work) {
+    work(1);
+    work(0);
+  };
+  for (const long double dz : {0.0L, 0.0013L, -0.004L}) {
+    for (const long double D1 : {0.004L, 0.0L}) {
+      const DriveParameters p = Design(D1, dz);
+      const CoilSums alone = CoilForceSums(p);
+      for (const BothCoils& both : {BothCoils(OnTwoThreads), secondFirst}) {
+        const CoilSums sums = CoilForceSums(p, both);
+        EXPECT_TRUE(SameBits(sums.first, alone.first)) << Show(dz);
+        EXPECT_TRUE(SameBits(sums.second, alone.second)) << Show(dz);
+      }
+    }
   }
 }
 

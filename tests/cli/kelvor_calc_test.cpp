@@ -16,7 +16,7 @@
 
 #include "calc/drive_calculation.h"
 #include "calc/fault_check.h"
-#include "cli/options.h"
+#include "cli/command_line.h"
 #include "cli/report.h"
 #include "design/default_design.h"
 #include "motion/motion_figures.h"
@@ -319,14 +319,7 @@ TEST(KelvorCalc, GridsWriteTheRowsOfEveryPointComputedAfresh) {
       arguments.push_back("--full");
       std::vector<std::string_view> views(arguments.begin(), arguments.end());
       const cli::CommandLine commandLine = cli::ParseCommandLine(views);
-      const cli::Design design = cli::ReadDesign(commandLine);
-      study::SweepPlan plan;
-      plan.base = design.parameters;
-      plan.axes = design.sweep;
-      const std::uint64_t total = study::GridSize(plan.axes);
-      plan.points = commandLine.shard
-                        ? study::ShardRange(total, commandLine.shard->part, commandLine.shard->parts)
-                        : study::PointRange{0, total};
+      study::SweepPlan plan = study::ReadSweep(commandLine.Sweep()).plan;
       plan.reuse = false;
       std::string expected;
       if (!commandLine.shard || commandLine.shard->part == 1) {
@@ -560,28 +553,38 @@ TEST(KelvorCalc, TheBestDesignsArgumentsReproduceItsResults) {
   EXPECT_EQ(again.out, results);
 }
 
-TEST(KelvorCalc, NoFeasibleDesignIsSaidSo) {
-  const struct {
-    std::vector<std::string> arguments;
-    const char* err;
-  } rows[] = {
-      // Every wire is thicker than the coil is high: every design breaks a rule.
-      {{"--maximize", "F", "--vary", "H=0.00001:0.00009"},
-       "kelvor-calc: no feasible design found: each of the 200 designs evaluated broke a rule, faulted or "
-       "broke "
-       "a limit\n"},
-      // Every design draws 2.613 mW at 1 V, whatever its shift.
-      {{"--minimize", "F", "--vary", "dz=-0.001:0.001", "--limit", "P<=0.001"}, nullptr},
-  };
-  for (const auto& row : rows) {
-    const test::ProgramRun run = KelvorCalc(row.arguments);
-    EXPECT_EQ(run.status, 4);
-    EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.starts_with("kelvor-calc: no feasible design found: each of the ")) << run.err;
-    if (row.err != nullptr) {
-      EXPECT_EQ(run.err, row.err);
-    }
-  }
+// Where no design is feasible, status 4; a calculated design that broke its limits least is shown as an
+// answer would be, with each limit's value, and reproduces from its arguments.
+TEST(KelvorCalc, NoFeasibleDesignIsSaidSoAndTheClosestShown) {
+  // Every wire is thicker than the coil is high: every design breaks a rule, and none comes closest.
+  const test::ProgramRun rule = KelvorCalc({"--maximize", "F", "--vary", "H=0.00001:0.00009"});
+  EXPECT_EQ(rule.status, 4);
+  EXPECT_EQ(rule.out, "");
+  EXPECT_EQ(
+      rule.err,
+      "kelvor-calc: no feasible design found: each of the 200 designs evaluated broke a rule, faulted or "
+      "broke a limit\n");
+
+  // Every design draws 2.613 mW at 1 V, whatever its shift: each breaks the limit on P as much as another,
+  // and the first of them is the closest.
+  const test::ProgramRun same =
+      KelvorCalc({"--minimize", "F", "--vary", "dz=-0.001:0.001", "--limit", "P<=0.001"});
+  EXPECT_EQ(same.status, 4);
+  EXPECT_NE(same.out.find("\nlimit P<=0.001: 0.002613, broken\n"), std::string::npos) << same.out;
+  EXPECT_TRUE(same.err.ends_with("; the closest is shown\n")) << same.err;
+
+  // At 24 V the most resistive coil draws least, but no coil draws 0.1 mW: the tallest is closest, and its
+  // force keeps its own limit.
+  const test::ProgramRun tall = KelvorCalc(
+      {"U=24", "--maximize", "F", "--vary", "H=0.001:0.03", "--limit", "P<=0.0001", "--limit", "F>=0.05"});
+  EXPECT_EQ(tall.status, 4);
+  const std::string arguments = tall.out.substr(0, tall.out.find('\n'));
+  EXPECT_EQ(arguments, "H=0.03 U=24");
+  EXPECT_NE(tall.out.find("limit P<=0.0001: 0.2508, broken\nlimit F>=0.05: 0.09006, holds\n"),
+            std::string::npos)
+      << tall.out;
+  const test::ProgramRun again = KelvorCalc({"H=0.03", "U=24"});
+  EXPECT_TRUE(tall.out.starts_with(arguments + "\n" + again.out)) << tall.out;
 }
 
 long double ReadFull(const std::string& text) {

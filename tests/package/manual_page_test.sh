@@ -15,9 +15,11 @@ help_inputs=$(awk '/^Inputs/ {on = 1; next} /^$/ {on = 0} on {print $1 " " $2}' 
 help_motion_inputs=$(awk '/^Motion inputs/ {on = 1; next} /^$/ {on = 0} on {print $1 " " $2}' <<<"$help" | sort -u)
 help_figures=$(awk '/^Figures/ {on = 1; next} /^$/ {on = 0} on {print $1}' <<<"$help" | sort -u)
 
-# From the help's "Exit status: 0 ...; 1 ...; ..." paragraph, the number that opens each part.
-help_statuses=$(awk '/^Exit status:/ {on = 1} /^$/ {on = 0} on' <<<"$help" | tr '\n' ' ' | sed 's/^Exit status://' |
-  tr ';' '\n' | awk '$1 ~ /^[0-9]+$/ {print $1}' | sort -u)
+# From the help's "Exit status:" table (kelvor-calc's one table of statuses): "  CODE  meaning" rows whose
+# meaning may go on in indented lines; each status as "CODE meaning" on one line.
+help_statuses=$(awk '/^Exit status:/ {on = 1; next} /^$/ {on = 0} on' <<<"$help" |
+  awk '$1 ~ /^[0-9]+$/ {if (row) print row; row = $0; next} {row = row " " $0} END {if (row) print row}' |
+  sed -E 's/^ +//; s/  +/ /g' | sort -u)
 
 # From the page: "*--name* ..." lines under "# OPTIONS", and "*NAME* (default TEXT)" lines under "# INPUTS".
 page_options=$(awk '/^# / {on = ($0 == "# OPTIONS")} on && /^\*--/ {gsub(/\*/, "", $1); print $1}' "$page" |
@@ -33,8 +35,13 @@ page_motion_inputs=$(page_inputs_in "# MOTION INPUTS")
 page_figures=$(awk '/^# / {on = ($0 == "# FIGURES")} on && /^\*/' "$page" | grep -o '\*[^*]*\*' | tr -d '*' |
   sort -u)
 
-page_statuses=$(awk '/^# / {on = ($0 == "# EXIT STATUS")} on && /^\*[0-9]+\*$/ {gsub(/\*/, ""); print}' "$page" |
-  sort -u)
+# "*CODE*" then the meaning's indented lines, as "CODE meaning" with the meaning's first letter small and its
+# full stop left out, as --help writes it.
+page_statuses=$(awk '/^# / {on = ($0 == "# EXIT STATUS")} !on {next}
+    /^\*[0-9]+\*$/ {if (row) print row; gsub(/\*/, ""); row = $0; first = 1; next}
+    /^\t/ && row {sub(/^\t/, ""); if (first) {$0 = tolower(substr($0, 1, 1)) substr($0, 2); first = 0}
+                  row = row " " $0}
+    END {if (row) print row}' "$page" | sed -E 's/\.$//' | sort -u)
 
 failed=0
 compare() {
@@ -58,6 +65,6 @@ compare options "$help_options" "$page_options"
 compare "inputs (with their default texts)" "$help_inputs" "$page_inputs"
 compare "motion inputs (with their default texts)" "$help_motion_inputs" "$page_motion_inputs"
 compare figures "$help_figures" "$page_figures"
-compare "exit statuses" "$help_statuses" "$page_statuses"
+compare "exit statuses (with their meanings)" "$help_statuses" "$page_statuses"
 [ "$failed" -eq 0 ] && echo "the manual page lists the $(wc -l <<<"$help_options") options, $(wc -l <<<"$help_inputs") inputs, $(wc -l <<<"$help_motion_inputs") motion inputs, $(wc -l <<<"$help_figures") figures and $(wc -l <<<"$help_statuses") exit statuses of kelvor-calc --help"
 exit "$failed"

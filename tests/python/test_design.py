@@ -75,7 +75,7 @@ def test_a_design_is_immutable_and_replace_makes_another():
     assert repr(changed) == "kelvor.Design(dz='0.002', s=0.0005, U='12')"
     with pytest.raises(AttributeError):
         design.U = 12
-    with pytest.raises(TypeError, match="no input named 'u'"):
+    with pytest.raises(TypeError, match="unknown input 'u'"):
         design.replace(u=12)
 
 

@@ -16,10 +16,15 @@ RAISERS = {
     "NumberError": (lambda: kelvor.Design(U="twelve"), ("message", "text", "input")),
     "NoFeasibleDesign": (
         lambda: kelvor.optimize(maximize="F", vary={"H": ("0.001", "0.03")}, limits=["P<=0"]),
-        ("evaluated",),
+        ("evaluated", "limits"),
     ),
     "MotionInputError": (lambda: kelvor.simulate(mass="-1"), ("message",)),
     "MotionFailed": (lambda: kelvor.simulate(mass="1e-4950"), ("message",)),
+    "RequestError": (lambda: kelvor.optimize(maximize="F", vary={"H": ("0.01", "0.001")}), ("message",)),
+    "UnknownNameError": (
+        lambda: kelvor.optimize(maximize="F", vary={"H": ("0.001", "0.01")}, limits=["P <= 1"]),
+        ("message",),
+    ),
 }
 
 

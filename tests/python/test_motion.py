@@ -155,7 +155,7 @@ def test_waveform_arrays_names_and_values_are_checked():
         kelvor.simulate(waveform=([0, 1, 2], [1, 2]))
     with pytest.raises(TypeError, match="waveform is 'sine', 'square'"):
         kelvor.simulate(waveform=42)
-    with pytest.raises(TypeError, match="no input named 'masss'"):
+    with pytest.raises(TypeError, match="unknown input 'masss'"):
         kelvor.simulate(masss=1)
     with pytest.raises(kelvor.NumberError):
         kelvor.simulate(spring="1,5")

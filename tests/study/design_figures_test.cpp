@@ -14,6 +14,7 @@
 #include "design/default_design.h"
 #include "design/numeric_text.h"
 #include "study/optimise.h"
+#include "study/search_request.h"
 #include "study/sweep_rows.h"
 #include "tests/support/extended_compare.h"
 
@@ -148,9 +149,10 @@ TEST(Optimise, TakesAFigureAsItsGoalOrInALimitAndVariesTheMotionsInputs) {
   EXPECT_EQ(problem.motion->tables->Made(), 1u);
 
   // The answer as arguments: the motion's inputs after the design's, the varied one with the answer's text.
-  EXPECT_EQ(AnswerArguments(std::vector<std::optional<std::string>>(13), problem, heaviest,
-                            std::vector<std::optional<std::string>>{"0.003"}),
-            "stroke=0.003 mass=" + heaviest.texts.at(0));
+  SearchRequest request;
+  request.inputs.Give(InputPlace("stroke"), NumberInput::Text("0.003"));
+  request.varied = {RangeRequest::Of("mass", NumberInput::Text("0.001"), NumberInput::Text("0.004"))};
+  EXPECT_EQ(AnswerArguments(request, heaviest), "stroke=0.003 mass=" + heaviest.texts.at(0));
 }
 
 }  // namespace

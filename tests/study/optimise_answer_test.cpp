@@ -1,5 +1,5 @@
-// The optimiser through study/ alone, quickly: on a design evaluator put in EvaluateDesign's place, and the
-// answer named as arguments.
+// The optimiser through study/ alone, quickly: on a design evaluator put in EvaluateDesign's place, and one
+// geometry's force sums computed once.
 
 #include <gtest/gtest.h>
 
@@ -76,21 +76,6 @@ TEST(Optimise, TrialsOfOneGeometryComputeItsForceSumsOnce) {
   for (const FormResult& result : FormResults) {
     EXPECT_TRUE(test::SameBits(answer.results.*result.field, afresh.results.*result.field)) << result.name;
   }
-}
-
-TEST(AnswerArguments, NameTheGivenAndTheVariedInputsInTheWindowsOrderAsShellWords) {
-  Problem problem;
-  problem.varied = {Varied(&DriveParameters::U, "U", "1", "30"),
-                    Varied(&DriveParameters::D1, "D1", "0", "1")};
-  OptimiseAnswer answer;
-  answer.texts = {"24", "0.003"};
-  std::vector<std::optional<std::string>> given(13);
-  given[4] = "-0.001";   // dz
-  given[11] = "1e+02";   // f
-  given[9] = "0.0001 ";  // D: a blank needs quotes
-  EXPECT_EQ(AnswerArguments(given, problem, answer), "D1=0.003 dz=-0.001 'D=0.0001 ' f=1e+02 U=24");
-  given[9] = "it's";
-  EXPECT_EQ(AnswerArguments(given, problem, answer), "D1=0.003 dz=-0.001 'D=it'\\''s' f=1e+02 U=24");
 }
 
 }  // namespace

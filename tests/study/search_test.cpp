@@ -28,6 +28,7 @@ struct Bowl {
     }
     return t;
   }
+  Trial operator()(std::span<const double> x, unsigned) const { return (*this)(x); }
 };
 
 SearchResult SearchBox(const TrialFunction& trial, std::size_t limits, unsigned jobs,
@@ -60,24 +61,52 @@ TEST(Search, TheAnswerAndTheTrialsAreTheSameForAnyNumberOfJobs) {
 }
 
 TEST(Search, NothingFeasibleIsNotFound) {
-  const TrialFunction unusable = [](std::span<const double>) { return Trial{}; };
+  const TrialFunction unusable = [](std::span<const double>, unsigned) { return Trial{}; };
   const SearchResult none = SearchBox(unusable, 0, 2);
   EXPECT_FALSE(none.found);
   EXPECT_EQ(none.trials, DefaultBudget(2).globalTrials);  // no design to refine from
-  const TrialFunction alwaysBroken = [](std::span<const double> x) {
+  const TrialFunction alwaysBroken = [](std::span<const double> x, unsigned) {
     Trial t;
     t.usable = true;
     t.cost = x[0];
     t.violations = {1 + x[1]};
     return t;
   };
-  EXPECT_FALSE(SearchBox(alwaysBroken, 1, 2).found);
+  const SearchResult broken = SearchBox(alwaysBroken, 1, 2);
+  EXPECT_FALSE(broken.found);
+  // The design that came closest breaks its limit least: x[1] as small as the search could make it.
+  ASSERT_EQ(broken.closest.size(), 2u);
+  EXPECT_LT(broken.closest[1], 1e-6);
+  EXPECT_TRUE(none.closest.empty());
+}
+
+// The global phase's trials, one after another, may each use every thread of the search; the refinements'
+// share them.
+TEST(Search, ATrialIsToldTheThreadsItMayUse) {
+  for (unsigned jobs : {1u, 2u, 6u}) {
+    std::atomic<std::uint64_t> trials{0};
+    std::atomic<unsigned> globalThreads{0}, fewestInRefinements{1024}, mostInRefinements{0};
+    const TrialFunction counting = [&](std::span<const double> x, unsigned threads) {
+      if (++trials <= DefaultBudget(2).globalTrials) {
+        globalThreads = threads;
+      } else {
+        fewestInRefinements = std::min(fewestInRefinements.load(), threads);
+        mostInRefinements = std::max(mostInRefinements.load(), threads);
+      }
+      return Bowl{false}(x);
+    };
+    (void)SearchBox(counting, 0, jobs);
+    EXPECT_EQ(globalThreads.load(), jobs);
+    // Three refinements: at least a third of the threads each, and never more than the search has.
+    EXPECT_GE(fewestInRefinements.load(), std::max(1u, jobs / 3)) << jobs;
+    EXPECT_LE(mostInRefinements.load(), jobs) << jobs;
+  }
 }
 
 TEST(Search, AStopEndsTheSearchWithTheBestSoFar) {
   std::atomic<bool> stop{false};
   std::atomic<int> trials{0};
-  const TrialFunction stopping = [&](std::span<const double> x) {
+  const TrialFunction stopping = [&](std::span<const double> x, unsigned) {
     if (++trials == 50) stop = true;
     return Bowl{false}(x);
   };
@@ -95,7 +124,7 @@ TEST(Search, ATrialsExceptionOnAnyThreadReachesTheCaller) {
   for (const std::uint64_t throwAt : {globalTrials / 2, globalTrials + 30}) {
     for (unsigned jobs : {1u, 3u}) {
       std::atomic<std::uint64_t> trials{0};
-      const TrialFunction failing = [&](std::span<const double> x) {
+      const TrialFunction failing = [&](std::span<const double> x, unsigned) {
         if (++trials == throwAt) {
           if (throwAt > globalTrials) throw std::bad_alloc();
           throw std::domain_error("trial");

@@ -1,6 +1,6 @@
-// A search stopped part way answers with the best design it found, whatever its goal: the figures of a motion
-// goal are the ones its trial had. (The best design was evaluated once more with the stop already asked for,
-// so its run came back stopped, and the search said that none of its designs was feasible.)
+// A search stopped part way answers with the best design it found, whatever its goal, with its figures whole.
+// (The best design was evaluated once more with the stop already asked for, so its run came back stopped,
+// and the search said that none of its designs was feasible.)
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(Optimise, AStoppedSearchKeepsItsBestDesignAndItsFigures) {
   });
   ASSERT_TRUE(answer.stopped);
   ASSERT_TRUE(answer.found);
-  EXPECT_EQ(answer.evaluations, StopAfter);  // no evaluation after the stop
+  EXPECT_EQ(answer.evaluations, StopAfter + 1);  // the best once more, whole, and nothing else after the stop
   ASSERT_TRUE(answer.motion);
   ASSERT_EQ(answer.motion->kind, motion::MotionOutcome::Kind::Done);
   ASSERT_TRUE(answer.motion->figures.t90);

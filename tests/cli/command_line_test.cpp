@@ -1,4 +1,4 @@
-#include "cli/options.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/help.h"
 #include "design/default_design.h"
 #include "design/numeric_text.h"
 #include "tests/support/extended_compare.h"
@@ -35,10 +36,23 @@ std::string UsageErrorOf(std::vector<std::string_view> arguments) {
   return "no usage error";
 }
 
+// The request a command line makes, read as kelvor-calc reads it.
+void Read(const CommandLine& c) {
+  if (!c.sweeps.empty()) {
+    (void)study::ReadSweep(c.Sweep());
+  } else if (c.objective) {
+    (void)study::ReadSearch(c.Search());
+  } else if (c.motion) {
+    (void)study::ReadMotion(c.Motion());
+  } else {
+    (void)study::ReadDesignRequest(c.Design());
+  }
+}
+
 std::string ConversionErrorOf(std::vector<std::string_view> arguments) {
   const CommandLine commandLine = Parse(arguments);
   try {
-    (void)ReadDesign(commandLine);
+    Read(commandLine);
   } catch (const ConversionError& error) {
     return error.what();
   }
@@ -57,21 +71,23 @@ TEST(CommandLine, TakesOptionsInAnyOrderAndEitherValueForm) {
     EXPECT_TRUE(c.csv && c.full && c.quiet);
     EXPECT_EQ(c.jobs, 3u);
     ASSERT_EQ(c.sweeps.size(), 3u);
-    EXPECT_EQ(FormInputs[c.sweeps[0].input].name, "dz");
-    EXPECT_EQ(c.sweeps[0].spacing, study::Spacing::Linear);
-    EXPECT_EQ(c.sweeps[0].fromText, "-1");
-    EXPECT_EQ(c.sweeps[0].toText, "1");
-    EXPECT_EQ(c.sweeps[0].count, 5u);
-    EXPECT_EQ(FormInputs[c.sweeps[1].input].name, "D");
-    EXPECT_EQ(c.sweeps[1].spacing, study::Spacing::Log);
-    EXPECT_EQ(c.sweeps[1].count, 3u);
-    EXPECT_EQ(c.sweeps[2].spacing, study::Spacing::List);
-    EXPECT_EQ(c.sweeps[2].valueTexts, (std::vector<std::string>{"1", "2.5", "24"}));
-    EXPECT_EQ(c.sweeps[2].count, 3u);
+    EXPECT_EQ(study::InputName(c.sweeps[0].input), "dz");
+    EXPECT_EQ(c.sweeps[0].points.spacing, study::Spacing::Linear);
+    EXPECT_EQ(c.sweeps[0].points.from.text, "-1");
+    EXPECT_EQ(c.sweeps[0].points.to.text, "1");
+    EXPECT_EQ(c.sweeps[0].points.count, 5u);
+    EXPECT_EQ(study::InputName(c.sweeps[1].input), "D");
+    EXPECT_EQ(c.sweeps[1].points.spacing, study::Spacing::Log);
+    EXPECT_EQ(c.sweeps[1].points.count, 3u);
+    EXPECT_EQ(c.sweeps[2].points.spacing, study::Spacing::List);
+    ASSERT_EQ(c.sweeps[2].points.values.size(), 3u);
+    EXPECT_EQ(c.sweeps[2].points.values[1].text, "2.5");
+    EXPECT_EQ(c.sweeps[2].points.count, 3u);
     ASSERT_TRUE(c.shard.has_value());
     EXPECT_EQ(c.shard->part, 2u);
     EXPECT_EQ(c.shard->parts, 7u);
-    EXPECT_EQ(c.texts[0], "0.003");  // D1
+    ASSERT_TRUE(c.inputs.design[0].has_value());
+    EXPECT_EQ(c.inputs.design[0]->text, "0.003");  // D1
   }
   const CommandLine none = Parse({});
   EXPECT_FALSE(none.csv || none.full || none.quiet || none.jobs || !none.sweeps.empty() || none.shard ||
@@ -83,14 +99,14 @@ TEST(CommandLine, TakesOptionsInAnyOrderAndEitherValueForm) {
   EXPECT_EQ(search.objective->goal, study::Goal::Maximize);
   EXPECT_EQ(FormResults[search.objective->result].name, "F");
   ASSERT_EQ(search.varied.size(), 2u);
-  EXPECT_EQ(FormInputs[search.varied[1].input].name, "D");
-  EXPECT_EQ(search.varied[1].loText, "1e-5");
-  EXPECT_EQ(search.varied[1].hiText, "1e-3");
+  EXPECT_EQ(study::InputName(search.varied[1].input), "D");
+  EXPECT_EQ(search.varied[1].lo.text, "1e-5");
+  EXPECT_EQ(search.varied[1].hi.text, "1e-3");
   ASSERT_EQ(search.limits.size(), 2u);
   EXPECT_EQ(FormResults[search.limits[0].result].name, "P");
   EXPECT_EQ(search.limits[0].relation, study::Relation::AtMost);
   EXPECT_EQ(search.limits[1].relation, study::Relation::AtLeast);
-  EXPECT_EQ(search.limits[1].valueText, "0.01");
+  EXPECT_EQ(search.limits[1].value.text, "0.01");
   EXPECT_EQ(Parse({"--minimize=R", "--vary", "D=1e-5:1e-3"}).objective->goal, study::Goal::Minimize);
 }
 
@@ -180,14 +196,14 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
 }
 
 TEST(ReadDesign, InputsNotNamedTakeTheWindowsDefaultTexts) {
-  const Design design = ReadDesign(Parse({"D=0.00005", "f=50"}));
+  const study::DesignStudy design = study::ReadDesignRequest(Parse({"D=0.00005", "f=50"}).Design());
   DriveParameters expected = DefaultDesign();
   expected.D = ParseNumber("0.00005", '.');
   expected.f = 50;
   for (const FormInput& input : FormInputs) {
-    EXPECT_TRUE(test::SameBits(design.parameters.*input.field, expected.*input.field)) << input.name;
+    EXPECT_TRUE(test::SameBits(design.values.parameters.*input.field, expected.*input.field)) << input.name;
   }
-  EXPECT_TRUE(design.sweep.empty());
+  EXPECT_TRUE(design.figures.empty());
 }
 
 TEST(ReadDesign, TheFirstBadTextInTheWindowsOrderIsReported) {
@@ -210,59 +226,70 @@ TEST(ReadDesign, TheFirstBadTextInTheWindowsOrderIsReported) {
 }
 
 TEST(ReadDesign, SweptAndVariedInputsHoldTheirFirstValueAndTheirRangesAreRead) {
-  const Design design = ReadDesign(Parse({"--sweep", "Lambda=0.5:.7:11", "--sweep", "U=24,12"}));
-  ASSERT_EQ(design.sweep.size(), 2u);
-  EXPECT_EQ(design.sweep[0].field, &DriveParameters::Lambda);
-  EXPECT_EQ(design.sweep[0].name, "Lambda");
-  EXPECT_TRUE(test::SameBits(design.sweep[0].from, ParseNumber("0.5", '.')));
-  EXPECT_TRUE(test::SameBits(design.sweep[0].to, ParseNumber(".7", '.')));
-  EXPECT_EQ(design.sweep[0].count, 11u);
-  EXPECT_TRUE(test::SameBits(design.parameters.Lambda, design.sweep[0].from));
-  EXPECT_EQ(design.sweep[1].values, (std::vector<long double>{24, 12}));
-  EXPECT_EQ(design.parameters.U, 24);
+  const study::SweepStudy sweep =
+      study::ReadSweep(Parse({"--sweep", "Lambda=0.5:.7:11", "--sweep", "U=24,12"}).Sweep());
+  const std::vector<study::SweepAxis>& axes = sweep.plan.axes;
+  ASSERT_EQ(axes.size(), 2u);
+  EXPECT_EQ(axes[0].field, &DriveParameters::Lambda);
+  EXPECT_EQ(axes[0].name, "Lambda");
+  EXPECT_TRUE(test::SameBits(axes[0].from, ParseNumber("0.5", '.')));
+  EXPECT_TRUE(test::SameBits(axes[0].to, ParseNumber(".7", '.')));
+  EXPECT_EQ(axes[0].count, 11u);
+  EXPECT_TRUE(test::SameBits(sweep.plan.base.Lambda, axes[0].from));
+  EXPECT_EQ(axes[1].values, (std::vector<long double>{24, 12}));
+  EXPECT_EQ(sweep.plan.base.U, 24);
+  EXPECT_EQ(sweep.total, 22u);
+  EXPECT_EQ(sweep.plan.points.end, 22u);
 
-  const Design search =
-      ReadDesign(Parse({"--minimize", "P", "--vary", "D=1e-5:0.001", "--limit", "F>=0.01"}));
-  ASSERT_EQ(search.varied.size(), 1u);
-  EXPECT_EQ(search.varied[0].name, "D");
-  EXPECT_TRUE(test::SameBits(search.varied[0].lo, ParseNumber("1e-5", '.')));
-  EXPECT_TRUE(test::SameBits(search.varied[0].hi, ParseNumber("0.001", '.')));
-  EXPECT_EQ(search.varied[0].loText, "1e-5");
-  EXPECT_TRUE(test::SameBits(search.parameters.D, search.varied[0].lo));
-  ASSERT_EQ(search.limits.size(), 1u);
-  EXPECT_EQ(search.limits[0].field, &DriveResults::F);
-  EXPECT_TRUE(test::SameBits(search.limits[0].value, ParseNumber("0.01", '.')));
+  const study::SearchStudy search =
+      study::ReadSearch(Parse({"--minimize", "P", "--vary", "D=1e-5:0.001", "--limit", "F>=0.01"}).Search());
+  const study::Problem& problem = search.problem;
+  ASSERT_EQ(problem.varied.size(), 1u);
+  EXPECT_EQ(problem.varied[0].name, "D");
+  EXPECT_TRUE(test::SameBits(problem.varied[0].lo, ParseNumber("1e-5", '.')));
+  EXPECT_TRUE(test::SameBits(problem.varied[0].hi, ParseNumber("0.001", '.')));
+  EXPECT_EQ(problem.varied[0].loText, "1e-5");
+  EXPECT_TRUE(test::SameBits(problem.base.D, problem.varied[0].lo));
+  EXPECT_EQ(problem.goal, study::Goal::Minimize);
+  EXPECT_EQ(problem.objective, &DriveResults::P);
+  ASSERT_EQ(problem.limits.size(), 1u);
+  EXPECT_EQ(problem.limits[0].field, &DriveResults::F);
+  EXPECT_TRUE(test::SameBits(problem.limits[0].value, ParseNumber("0.01", '.')));
 }
 
 // The motion's inputs: read after the design's, each swept or varied one holding its first value, a default
 // word leaving the design to fill the input in; a figure as the goal or in a limit asks for the motion, and
 // the figures asked for come in the order of their table.
 TEST(ReadDesign, ReadsTheMotionsInputsAndTheFiguresAskedFor) {
-  const Design design = ReadDesign(
-      Parse({"--motion", "mass=magnet", "R_th=2.5", "--sweep", "spring=10:30:3", "--figures", "t90,Fmin"}));
+  const study::SweepStudy sweep = study::ReadSweep(
+      Parse({"--motion", "mass=magnet", "R_th=2.5", "--sweep", "spring=10:30:3", "--figures", "t90,Fmin"})
+          .Sweep());
+  ASSERT_TRUE(sweep.plan.motion.has_value());
+  const motion::MotionInputs& inputs = sweep.plan.motion->inputs;
   const motion::MotionInputs defaults;
-  EXPECT_FALSE(design.motion.mass);
-  EXPECT_EQ(design.motion.R_th, 2.5L);
-  EXPECT_EQ(design.motion.spring, 10);
-  EXPECT_TRUE(test::SameBits(design.motion.stroke, defaults.stroke));
-  ASSERT_EQ(design.sweep.size(), 1u);
-  EXPECT_EQ(design.sweep[0].field, nullptr);
-  EXPECT_EQ(design.sweep[0].motionInput, motion::MotionInputRowNamed("spring"));
-  EXPECT_EQ(design.sweep[0].name, "spring");
+  EXPECT_FALSE(inputs.mass);
+  EXPECT_EQ(inputs.R_th, 2.5L);
+  EXPECT_EQ(inputs.spring, 10);
+  EXPECT_TRUE(test::SameBits(inputs.stroke, defaults.stroke));
+  ASSERT_EQ(sweep.plan.axes.size(), 1u);
+  EXPECT_EQ(sweep.plan.axes[0].field, nullptr);
+  EXPECT_EQ(sweep.plan.axes[0].motionInput, motion::MotionInputRowNamed("spring"));
+  EXPECT_EQ(sweep.plan.axes[0].name, "spring");
 
-  const CommandLine search = Parse(
-      {"--minimize", "t90", "--vary", "mass=0.001:0.01", "--limit", "T_steady<=120", "--figures", "Km"});
-  EXPECT_TRUE(search.UsesMotion());
-  const Design searched = ReadDesign(search);
-  ASSERT_EQ(searched.limits.size(), 1u);
-  EXPECT_EQ(searched.limits[0].figure, motion::FigureRowNamed("T_steady"));
-  EXPECT_EQ(searched.limits[0].value, 120);
-  EXPECT_EQ(searched.motion.mass, ParseNumber("0.001", '.'));
+  const study::SearchStudy search = study::ReadSearch(
+      Parse({"--minimize", "t90", "--vary", "mass=0.001:0.01", "--limit", "T_steady<=120", "--figures", "Km"})
+          .Search());
+  ASSERT_EQ(search.problem.limits.size(), 1u);
+  EXPECT_EQ(search.problem.limits[0].figure, motion::FigureRowNamed("T_steady"));
+  EXPECT_EQ(search.problem.limits[0].value, 120);
+  ASSERT_TRUE(search.problem.motion.has_value());
+  EXPECT_EQ(search.problem.motion->inputs.mass, ParseNumber("0.001", '.'));
+  EXPECT_EQ(search.problem.motion->need, motion::FigureNeed::Run);
   std::vector<std::string_view> asked;
-  for (const motion::MotionFigureRow* figure : AskedFigures(search)) asked.push_back(figure->name);
+  for (const motion::MotionFigureRow* figure : search.figures) asked.push_back(figure->name);
   EXPECT_EQ(asked, (std::vector<std::string_view>{"Km", "T_steady", "t90"}));
-  EXPECT_EQ(AskedFigures(Parse({"--motion"})).size(), motion::MotionFigureRows.size());
-  EXPECT_FALSE(Parse({"U=2"}).UsesMotion());
+  EXPECT_EQ(study::AskedFigures(Parse({"--motion"}).figures).size(), motion::MotionFigureRows.size());
+  EXPECT_TRUE(study::AskedFigures(Parse({"U=2"}).figures).empty());
   EXPECT_EQ(ConversionErrorOf({"--motion", "T_start=coil"}), "'coil' is not a valid floating point value");
 }
 
@@ -280,7 +307,7 @@ TEST(ReadDesign, RangesThatCannotBeUsedAreUsageErrors) {
   for (const auto& row : rows) {
     const CommandLine commandLine = Parse(row.arguments);
     try {
-      (void)ReadDesign(commandLine);
+      Read(commandLine);
       ADD_FAILURE() << row.message;
     } catch (const UsageError& error) {
       EXPECT_EQ(std::string(error.what()), row.message);

@@ -1,0 +1,86 @@
+// The names the package reads from the tables the other front ends read: the inputs and results with their
+// default texts, labels and meanings, the motion's inputs and figures, the series' columns and the energy
+// balance's terms; and the numeric text.
+
+#include <variant>
+
+#include "design/form_texts.h"
+#include "design/numeric_text.h"
+#include "motion/motion_figures.h"
+#include "motion/motion_inputs.h"
+#include "motion/simulate.h"
+#include "python/bindings.h"
+#include "study/exact_results.h"
+#include "study/optimise.h"
+#include "study/request.h"
+#include "study/threads.h"
+
+namespace kelvor::python {
+
+void RegisterNames(py::module_& m) {
+  py::list inputs;
+  for (const FormInput& input : FormInputs) {
+    inputs.append(py::make_tuple(std::string(input.name), std::string(input.defaultText),
+                                 std::string(input.label), std::string(input.meaning)));
+  }
+  m.attr("inputs") = py::tuple(inputs);
+  py::list results;
+  for (const FormResult& result : FormResults) {
+    results.append(
+        py::make_tuple(std::string(result.name), std::string(result.label), std::string(result.meaning)));
+  }
+  m.attr("results") = py::tuple(results);
+  py::list exactNames;
+  for (const study::ExactResult& result : study::ExactResults) exactNames.append(std::string(result.name));
+  m.attr("exact_results") = py::tuple(exactNames);
+  py::list motionInputs;
+  for (const motion::MotionInputRow& row : motion::MotionInputRows) {
+    const bool filledIn =
+        std::holds_alternative<std::optional<long double> motion::MotionInputs::*>(row.field);
+    motionInputs.append(py::make_tuple(std::string(row.name), std::string(row.defaultText),
+                                       std::string(row.unit), std::string(row.meaning), filledIn));
+  }
+  m.attr("motion_inputs") = py::tuple(motionInputs);
+  m.attr("waveform_input") = py::make_tuple(std::string(motion::WaveformInputRow.name),
+                                            std::string(motion::WaveformInputRow.defaultText),
+                                            std::string(motion::WaveformInputRow.meaning));
+  py::list figureRows;
+  for (const motion::MotionFigureRow& row : motion::MotionFigureRows) {
+    figureRows.append(py::make_tuple(std::string(row.name), std::string(row.unit), std::string(row.meaning)));
+  }
+  m.attr("motion_figures") = py::tuple(figureRows);
+  py::list seriesColumns;
+  for (const motion::MotionSeriesColumn& column : motion::MotionSeriesColumns) {
+    seriesColumns.append(py::make_tuple(std::string(column.name), std::string(column.unit)));
+  }
+  m.attr("series_columns") = py::tuple(seriesColumns);
+  py::list energyTerms;
+  for (const motion::EnergyTerm& term : motion::EnergyTerms) energyTerms.append(std::string(term.name));
+  energyTerms.append("unaccounted");
+  m.attr("energy_terms") = py::tuple(energyTerms);
+
+  m.def(
+      "parse_number",
+      [](std::string_view text) {
+        try {
+          return Scalar(study::ReadNumber(study::NumberInput::Text(text)));
+        } catch (const ConversionError& error) {
+          throw py::value_error(error.what());
+        }
+      },
+      py::arg("text"),
+      "A field's text read as the window reads it (full stop), as numpy.longdouble; ValueError with the "
+      "window's message (without its full stop) for a text that is not a number.");
+  m.def(
+      "shortest_text", [](const Extended& value) { return ShortestText(OneValue(value, "a value")); },
+      py::arg("value"), "The shortest text that parse_number reads back to exactly this value.");
+  m.def("input_place", &study::InputPlace, py::arg("name"),
+        "The place of an input among the design's, then the motion's; UnknownNameError for none.");
+  m.def("check_jobs", &JobsOf, py::arg("jobs"),
+        "The threads a study asks for: 0 for None (every CPU), else 1 to 1024 (RequestError otherwise).");
+  m.def("most_evaluations", &study::MostEvaluations, py::arg("inputs"),
+        "The most designs the optimiser evaluates for this many varied inputs.");
+  m.def("default_jobs", &study::DefaultJobs, "The CPUs this process may run on.");
+}
+
+}  // namespace kelvor::python

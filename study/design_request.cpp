@@ -1,0 +1,206 @@
+#include "study/design_request.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "design/numeric_text.h"
+#include "motion/waveform.h"
+#include "study/exact_results.h"
+
+namespace kelvor::study {
+
+SupplyRequest SupplyRequest::FromText(std::string_view text) {
+  if (text == "sine") return {Kind::Sine, {}, {}};
+  if (text == "square") return {Kind::Square, {}, {}};
+  return File(std::string(text));
+}
+
+SupplyRequest SupplyRequest::File(std::string path) {
+  return {Kind::File, std::move(path), {}};
+}
+
+std::optional<std::string> SupplyRequest::Text() const {
+  switch (kind) {
+    case Kind::Sine:
+      return "sine";
+    case Kind::Square:
+      return "square";
+    case Kind::File:
+      // A file called sine or square is named as ./sine, which FromText reads as the file again.
+      if (path == "sine" || path == "square") return "./" + path;
+      return path;
+    case Kind::Samples:
+      break;
+  }
+  return std::nullopt;
+}
+
+void DesignInputs::Give(std::size_t place, NumberInput number) {
+  if (place < MotionInputPlace) {
+    design[place] = std::move(number);
+  } else if (place < WaveformPlace) {
+    motion[place - MotionInputPlace] = std::move(number);
+  }
+}
+
+const std::optional<NumberInput>& DesignInputs::NumberAt(std::size_t place) const {
+  static const std::optional<NumberInput> none;
+  if (place < MotionInputPlace) return design[place];
+  if (place < WaveformPlace) return motion[place - MotionInputPlace];
+  return none;
+}
+
+bool DesignInputs::Gives(std::size_t place) const {
+  return place == WaveformPlace ? supply.has_value() : NumberAt(place).has_value();
+}
+
+bool LeavesToTheDesign(const motion::MotionInputRow& row, const NumberInput& number) {
+  return std::holds_alternative<std::optional<long double> motion::MotionInputs::*>(row.field) &&
+         !number.value && number.text == row.defaultText;
+}
+
+InputValues ReadInputs(const DesignInputs& inputs, const ReadAlso& also) {
+  InputValues values;
+  for (std::size_t place = 0; place < WaveformPlace; ++place) {
+    const motion::MotionInputRow* const row = MotionRowAt(place);
+    const auto set = [&](long double value) {
+      if (row != nullptr) {
+        motion::SetMotionInput(values.motion, *row, value);
+      } else {
+        values.parameters.*FormInputs[place].field = value;
+      }
+    };
+    const std::optional<NumberInput>& number = inputs.NumberAt(place);
+    if (row == nullptr) {
+      set(number ? ReadNumber(*number) : ParseNumber(FormInputs[place].defaultText, '.'));
+    } else if (number && !LeavesToTheDesign(*row, *number)) {
+      set(ReadNumber(*number));
+    }
+    if (also) {
+      if (const std::optional<long double> value = also(place)) set(*value);
+    }
+  }
+  return values;
+}
+
+void ReadSupply(motion::MotionInputs& motion, const SupplyRequest& supply) {
+  using Kind = SupplyRequest::Kind;
+  motion.samples.clear();
+  switch (supply.kind) {
+    case Kind::Sine:
+      motion.waveform = motion::SupplyShape::Sine;
+      return;
+    case Kind::Square:
+      motion.waveform = motion::SupplyShape::Square;
+      return;
+    case Kind::File:
+      motion.samples = *motion::ReadWaveformFile(supply.path);  // without a stop flag, never nothing
+      break;
+    case Kind::Samples:
+      motion.samples = supply.samples;
+      break;
+  }
+  motion.waveform = motion::SupplyShape::Samples;
+}
+
+std::vector<const motion::MotionFigureRow*> AskedFigures(const FigureRequest& figures,
+                                                         std::span<const std::size_t> alsoPlaces) {
+  std::vector<bool> asked(motion::MotionFigureRows.size(), figures.all && figures.listed.empty());
+  for (const std::size_t figure : figures.listed) asked[figure] = true;
+  for (const std::size_t place : alsoPlaces) {
+    if (place >= FigurePlace) asked[place - FigurePlace] = true;
+  }
+  return FiguresInOrder(asked);
+}
+
+void CheckMotionInputsRead(std::span<const std::size_t> used, bool figuresAsked) {
+  if (figuresAsked) return;
+  for (const std::size_t place : used) {
+    if (place >= MotionInputPlace) {
+      throw RequestError(
+          "input " + Quoted(InputName(place)) +
+          " is the motion's: it needs --motion, --figures, or a figure as the goal or a limit");
+    }
+  }
+}
+
+std::optional<MotionPlan> MotionPlanFor(const motion::MotionInputs& inputs,
+                                        std::span<const motion::MotionFigureRow* const> figures, bool exact) {
+  if (figures.empty()) return std::nullopt;
+  MotionPlan plan;
+  plan.inputs = inputs;
+  plan.source = exact ? motion::ForceSource::Exact : motion::ForceSource::Rules;
+  plan.need = NeedOf(figures);
+  return plan;
+}
+
+std::optional<std::string> RejectedMotionInputs(const InputValues& values,
+                                                std::span<const motion::MotionFigureRow* const> figures,
+                                                std::span<const std::size_t> varying) {
+  const auto isVarying = [&](std::size_t place) {
+    return std::ranges::find(varying, place) != varying.end();
+  };
+  for (std::size_t place = MotionInputPlace; place < WaveformPlace; ++place) {
+    if (isVarying(place)) return std::nullopt;  // checked design by design
+  }
+  constexpr std::size_t DzPlace = 4;
+  constexpr std::size_t FPlace = 11;
+  static_assert(FormInputs[DzPlace].field == &DriveParameters::dz &&
+                FormInputs[FPlace].field == &DriveParameters::f);
+  const bool run = NeedOf(figures) == motion::FigureNeed::Run;
+  DriveParameters start = values.parameters;
+  // dz and f (the supply's period): no matter, or checked design by design.
+  if (!run || isVarying(DzPlace)) start.dz = 0;
+  if (!run || isVarying(FPlace)) start.f = 0;
+  if (auto rejected = motion::ValidateMotionInputs(values.motion, start)) return std::string(*rejected);
+  return std::nullopt;
+}
+
+void DesignRequest::Check() const {
+  std::vector<std::size_t> named;
+  for (std::size_t place = 0; place < InputPlaces; ++place) {
+    if (inputs.Gives(place)) named.push_back(place);
+  }
+  CheckMotionInputsRead(named, !AskedFigures(figures).empty());
+}
+
+DesignStudy ReadDesignRequest(const DesignRequest& request) {
+  request.Check();
+  DesignStudy study;
+  study.figures = AskedFigures(request.figures);
+  study.values = ReadInputs(request.inputs);
+  study.supply = request.inputs.supply;
+  study.exact = request.exact;
+  return study;
+}
+
+DesignAnswer AnswerDesign(const DesignStudy& study, const RunControl& control) {
+  DesignAnswer answer;
+  const DriveParameters& p = study.values.parameters;
+  answer.outcome = EvaluateDesign(p);
+  if (answer.outcome.kind != DesignOutcome::Kind::Calculated) return answer;
+  answer.warning = RulesMayBeOff(p, answer.outcome.results);
+
+  std::optional<MotionPlan> plan = MotionPlanFor(study.values.motion, study.figures, study.exact);
+  if (plan) {
+    if (study.supply) ReadSupply(plan->inputs, *study.supply);
+    if (auto rejected = RejectedMotionInputs({p, plan->inputs}, study.figures, {})) {
+      answer.motion =
+          motion::MotionOutcome{motion::MotionOutcome::Kind::InputRejected, std::move(*rejected), {}, {}};
+      return answer;
+    }
+  }
+  if (study.exact) {
+    answer.reference = ExactReference(p, answer.outcome, control.stop);
+    answer.stopped = answer.reference && answer.reference->stopped;
+  }
+  if (plan) {
+    answer.motion = FiguresOf(*plan, p, answer.outcome, plan->inputs, control.stop, control.jobs);
+    answer.stopped = answer.stopped || answer.motion->kind == motion::MotionOutcome::Kind::Stopped;
+  }
+  answer.stopped = answer.stopped || control.stop.Requested();
+  return answer;
+}
+
+}  // namespace kelvor::study

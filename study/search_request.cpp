@@ -1,0 +1,144 @@
+#include "study/search_request.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "design/numeric_text.h"
+
+namespace kelvor::study {
+
+ObjectiveRequest ObjectiveRequest::Named(Goal goal, std::string_view result) {
+  return {goal, ResultPlace(result)};
+}
+
+RangeRequest RangeRequest::FromText(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  const std::string_view bounds = equals == std::string_view::npos ? "" : text.substr(equals + 1);
+  const std::size_t colon = bounds.find(':');
+  if (equals == 0 || equals == std::string_view::npos || colon == std::string_view::npos ||
+      bounds.find(':', colon + 1) != std::string_view::npos) {
+    throw RequestError("--vary takes NAME=LO:HI, not " + Quoted(text));
+  }
+  return Of(text.substr(0, equals), NumberInput::Text(bounds.substr(0, colon)),
+            NumberInput::Text(bounds.substr(colon + 1)));
+}
+
+RangeRequest RangeRequest::Of(std::string_view name, NumberInput lo, NumberInput hi) {
+  return {NumericInputPlace(name, "varied"), std::move(lo), std::move(hi)};
+}
+
+LimitRequest LimitRequest::FromText(std::string_view text) {
+  const std::size_t at = text.find_first_of("<>");
+  if (at == 0 || at == std::string_view::npos || at + 1 == text.size() || text[at + 1] != '=') {
+    throw RequestError("--limit takes RESULT<=VALUE or RESULT>=VALUE, not " + Quoted(text));
+  }
+  return {ResultPlace(text.substr(0, at)), text[at] == '<' ? Relation::AtMost : Relation::AtLeast,
+          NumberInput::Text(text.substr(at + 2))};
+}
+
+void SearchRequest::Check() const {
+  InputUses uses;
+  for (std::size_t place = 0; place < InputPlaces; ++place) {
+    if (inputs.Gives(place)) uses.Use(place, InputUse::Given);
+  }
+  for (const RangeRequest& range : varied) uses.Use(range.input, InputUse::Varied);
+  CheckVariedCount(varied.size());
+  if (!objective || varied.empty()) throw RequestError("--maximize and --minimize need at least one --vary");
+  std::vector<std::size_t> read = {objective->result};
+  for (const LimitRequest& limit : limits) read.push_back(limit.result);
+  CheckMotionInputsRead(uses.Places(), !AskedFigures(figures, read).empty());
+}
+
+SearchStudy ReadSearch(const SearchRequest& request) {
+  request.Check();
+  SearchStudy study;
+  Problem& problem = study.problem;
+  problem.varied.resize(request.varied.size());
+  const InputValues values = ReadInputs(request.inputs, [&](std::size_t place) -> std::optional<long double> {
+    std::optional<long double> lo;
+    for (std::size_t v = 0; v < request.varied.size(); ++v) {
+      const RangeRequest& range = request.varied[v];
+      if (range.input != place) continue;
+      const std::string_view name = InputName(place);
+      VariedInput& input = problem.varied[v];
+      input = {DesignFieldAt(place), name,          ReadNumber(range.lo), ReadNumber(range.hi),
+               range.lo.text,        range.hi.text, MotionRowAt(place)};
+      if (!(input.lo < input.hi)) {
+        throw RequestError("--vary " + std::string(name) + " needs LO below HI, not " +
+                           Quoted(range.lo.text + ":" + range.hi.text));
+      }
+      lo = input.lo;
+    }
+    return lo;
+  });
+  problem.base = values.parameters;
+  problem.goal = request.objective->goal;
+  problem.objectiveFigure = FigureAt(request.objective->result);
+  if (problem.objectiveFigure == nullptr) problem.objective = FormResults[request.objective->result].field;
+
+  std::vector<std::size_t> read = {request.objective->result};
+  for (const LimitRequest& limit : request.limits) read.push_back(limit.result);
+  study.figures = AskedFigures(request.figures, read);
+  // The search compares designs by the rules; --exact applies to the answer alone.
+  problem.motion = MotionPlanFor(values.motion, study.figures, false);
+  if (problem.motion && request.inputs.supply) ReadSupply(problem.motion->inputs, *request.inputs.supply);
+  for (const LimitRequest& limit : request.limits) {
+    const motion::MotionFigureRow* figure = FigureAt(limit.result);
+    problem.limits.push_back({figure == nullptr ? FormResults[limit.result].field : nullptr,
+                              ResultName(limit.result), limit.relation, ReadNumber(limit.value), figure});
+  }
+  if (problem.motion) {
+    std::vector<std::size_t> varied;
+    for (const RangeRequest& range : request.varied) varied.push_back(range.input);
+    study.rejected = RejectedMotionInputs({values.parameters, problem.motion->inputs}, study.figures, varied);
+  }
+  return study;
+}
+
+std::string ShellWord(std::string_view text) {
+  const bool plain = !text.empty() && std::ranges::all_of(text, [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           std::string_view("+-.=_/:,").find(c) != std::string_view::npos;
+  });
+  if (plain) return std::string(text);
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+namespace {
+
+std::string Arguments(const DesignInputs& inputs, const std::vector<RangeRequest>& varied,
+                      const std::vector<std::string>& answerTexts) {
+  std::string arguments;
+  for (std::size_t place = 0; place < WaveformPlace; ++place) {
+    std::optional<std::string> text;
+    if (const std::optional<NumberInput>& number = inputs.NumberAt(place)) text = number->text;
+    for (std::size_t v = 0; v < varied.size() && v < answerTexts.size(); ++v) {
+      if (varied[v].input == place) text = answerTexts[v];
+    }
+    if (text) {
+      arguments.append(arguments.empty() ? "" : " ")
+          .append(ShellWord(std::string(InputName(place)) + "=" + *text));
+    }
+  }
+  if (inputs.supply) {
+    if (const std::optional<std::string> text = inputs.supply->Text()) {
+      arguments.append(arguments.empty() ? "" : " ")
+          .append(ShellWord(std::string(motion::WaveformInputRow.name) + "=" + *text));
+    }
+  }
+  return arguments;
+}
+
+}  // namespace
+
+std::string AnswerArguments(const SearchRequest& request, const OptimiseAnswer& answer) {
+  return Arguments(request.inputs, request.varied, answer.texts);
+}
+
+std::string DesignArguments(const DesignInputs& inputs) {
+  return Arguments(inputs, {}, {});
+}
+
+}  // namespace kelvor::study
