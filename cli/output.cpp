@@ -82,6 +82,7 @@ void Output::WriteQueued() {
       if (n < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
         failure_ = std::strerror(errno);
+        CutBackTo(written - (line > 0 ? lineEnds_[line - 1].end : 0));
         pending_.clear();
         lineEnds_.clear();
         throw WriteError(*failure_);
@@ -97,6 +98,17 @@ void Output::WriteQueued() {
   lineEnds_.clear();
 }
 
+// On a regular file, takes back the `unfinished` bytes last written, the start of a line that could not be
+// written whole. Nothing more can be done where that fails.
+void Output::CutBackTo(std::size_t unfinished) const {
+  struct stat file {};
+  if (unfinished == 0 || fstat(out_, &file) != 0 || !S_ISREG(file.st_mode)) return;
+  const off_t end = lseek(out_, 0, SEEK_CUR);
+  if (end >= static_cast<off_t>(unfinished)) {
+    [[maybe_unused]] const int cut = ftruncate(out_, end - static_cast<off_t>(unfinished));
+  }
+}
+
 // True once standard output can take more, or has an error for the write to report; false when a stop is
 // requested and it can take nothing now.
 bool Output::WaitUntilWritable() const {
@@ -110,12 +122,24 @@ bool Output::WaitUntilWritable() const {
 }
 
 void Output::Close() {
-  Flush();
-  if (!wrote_) return;
-  if (close(out_) != 0 && errno != EINTR) {  // after EINTR Linux has closed it all the same
+  if (closed_) return;
+  try {
+    Flush();
+  } catch (...) {
+    closed_ = true;
+    close(out_);
+    throw;
+  }
+  closed_ = true;
+  if (close(out_) != 0 && wrote_ && errno != EINTR) {  // after EINTR Linux has closed it all the same
     failure_ = std::strerror(errno);
     throw WriteError(*failure_);
   }
+}
+
+bool Output::WritesTo(const struct stat& file) const {
+  struct stat out {};
+  return fstat(out_, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino;
 }
 
 void Output::StartProgress(std::uint64_t total, std::string_view unit, bool quiet) {

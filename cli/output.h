@@ -4,6 +4,8 @@
 // when rows go to the same terminal; and the stop that Ctrl+C or SIGTERM requests, which also ends a wait on
 // a reader that does not read.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -39,14 +41,19 @@ class Output {
   // queued.
   void WriteRows(std::span<const std::string> rows);
   // Writes what is queued, whole lines at a time. Throws WriteError at the first write that fails, and keeps
-  // failing after. When a stop is requested while standard output takes nothing more (a reader that does not
-  // read), gives up what is left.
+  // failing after; on a regular file (a full disk, a quota) the file is first cut back to the end of the last
+  // whole line, so that what it holds is whole lines. When a stop is requested while standard output takes
+  // nothing more (a reader that does not read), gives up what is left.
   void Flush();
   // The rows of WriteRows written so far.
   std::uint64_t RowsWritten() const { return rowsWritten_; }
-  // Flushes, then closes standard output when anything was written to it and checks the close (some file
-  // systems report a full disk only there); throws WriteError.
+  // Flushes, then closes standard output, once, whatever the flush gives: the close is checked when anything
+  // was written (some file systems report a full disk only there), and otherwise not (a descriptor that
+  // nothing was written to may never have been open); throws WriteError.
   void Close();
+
+  // Whether standard output is `file` (the same device and inode), so that another writer can keep off it.
+  bool WritesTo(const struct stat& file) const;
 
   // The progress line, on standard error where it is a terminal and not `quiet`: `total` things counted in
   // `unit`, then the count done (from any thread), and erased at the end.
@@ -67,6 +74,7 @@ class Output {
   void WriteQueued();
   bool WaitUntilWritable() const;
   void WriteToErr(std::string_view text) const;
+  void CutBackTo(std::size_t unfinished) const;
 
   int out_;
   int err_;
@@ -76,7 +84,8 @@ class Output {
   std::string pending_;
   std::vector<LineEnd> lineEnds_;
   std::uint64_t rowsWritten_ = 0;
-  bool wrote_ = false;  // anything reached standard output
+  bool wrote_ = false;   // anything reached standard output
+  bool closed_ = false;  // by Close()
   std::optional<std::string> failure_;
   std::optional<ProgressLine> progress_;
 };

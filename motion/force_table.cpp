@@ -2,6 +2,7 @@
 
 #include <boost/math/interpolators/cardinal_cubic_b_spline.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "calc/winding_figures.h"
 #include "design/evaluate_design.h"
 #include "design/numeric_text.h"
+#include "motion/library_error.h"
 #include "reference/exact_design.h"
 #include "reference/exact_force.h"
 
@@ -55,6 +57,10 @@ ForceConstant ForceConstantAt(const DriveParameters& design, long double z, Forc
     }
   } catch (const FloatingPointError& error) {
     answer.fault = error.what();
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    answer.fault = Complaint("the converged force", error);
   }
   return answer;
 }
@@ -190,7 +196,15 @@ ForceTableOutcome MakeForceTable(const DriveParameters& design, long double stro
   ForceTableOutcome outcome;
   outcome.kind = constants.kind;
   outcome.message = std::move(constants.message);
-  if (constants.kind == ForceConstants::Kind::Complete) outcome.table.emplace(stroke, std::move(constants.k));
+  if (constants.kind != ForceConstants::Kind::Complete) return outcome;
+  try {
+    outcome.table.emplace(stroke, std::move(constants.k));
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {  // a stroke whose steps underflow or overflow
+    outcome.kind = ForceConstants::Kind::Failed;
+    outcome.message = Complaint("the force-constant table over +-stroke could not be made", error);
+  }
   return outcome;
 }
 

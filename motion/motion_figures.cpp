@@ -2,12 +2,15 @@
 
 #include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
+#include <limits>
+#include <new>
 #include <variant>
 
 #include "calc/extended.h"
 #include "calc/fault_check.h"
 #include "calc/winding_figures.h"
 #include "design/evaluate_design.h"
+#include "motion/library_error.h"
 #include "reference/exact_design.h"
 #include "reference/exact_field.h"
 
@@ -43,6 +46,8 @@ long double SteadyCoilTemperature(const OperatingValues& op, long double U, long
   const long double excessHigh = excess(high);
   if (excessLow >= 0) return low;
   if (excessHigh <= 0) return high;
+  // Temperatures or powers that overflow leave no bracket to search.
+  if (!(low < high && excessLow < 0 && excessHigh > 0)) return std::numeric_limits<long double>::quiet_NaN();
   std::uintmax_t iterations = 200;
   const auto bracket = boost::math::tools::toms748_solve(
       excess, low, high, excessLow, excessHigh, boost::math::tools::eps_tolerance<long double>(), iterations);
@@ -53,7 +58,10 @@ std::optional<std::string> RejectedInput(const DriveParameters& design, const Mo
                                          bool run) {
   if (const auto rule = ValidateParameters(design)) return std::string(*rule);
   DriveParameters start = design;
-  if (!run) start.dz = 0;  // between the stops of any stroke that passes
+  if (!run) {  // neither the magnet's start nor the supply's period is any matter
+    start.dz = 0;
+    start.f = 0;
+  }
   if (const auto rule = ValidateMotionInputs(inputs, start)) return std::string(*rule);
   return std::nullopt;
 }
@@ -109,6 +117,16 @@ void CheckTableFits(const MotionInputs& inputs, const ForceTable& table) {
   }
 }
 
+// The first figure with a value that is not a finite number (an input so large that it overflows on the way),
+// as the failure's message; nothing when every one is finite.
+std::optional<std::string> NotFinite(const MotionFigures& figures) {
+  for (const MotionFigureRow& row : MotionFigureRows) {
+    const std::optional<long double>& value = figures.*row.field;
+    if (value && !std::isfinite(*value)) return std::string(row.name) + " is not a finite number";
+  }
+  return std::nullopt;
+}
+
 void FillOperatingFigures(const DriveParameters& design, const MotionInputs& inputs,
                           const OperatingValues& op, MotionFigures& figures) {
   figures.Km = op.F / std::sqrt(op.P);
@@ -126,13 +144,20 @@ MotionOutcome Begin(const DriveParameters& design, const MotionInputs& inputs, b
     return Failed(MotionOutcome::Kind::InputRejected, *rejected);
   }
   if (table != nullptr) CheckTableFits(inputs, *table);
-  if (auto fault = OperatingValuesOf(design, source, op, stop, rules)) return FailedOrStopped(*fault);
   MotionOutcome outcome;
-  FillOperatingFigures(design, inputs, op, outcome.figures);
-  if (table != nullptr) {
-    outcome.figures.Fmin = op.I * table->Minimum();
-    outcome.figures.Fmean = op.I * table->Mean();
+  try {
+    if (auto fault = OperatingValuesOf(design, source, op, stop, rules)) return FailedOrStopped(*fault);
+    FillOperatingFigures(design, inputs, op, outcome.figures);
+    if (table != nullptr) {
+      outcome.figures.Fmin = op.I * table->Minimum();
+      outcome.figures.Fmean = op.I * table->Mean();
+    }
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    return Failed(MotionOutcome::Kind::Failed, Complaint("the figures could not be worked out", error));
   }
+  if (auto notFinite = NotFinite(outcome.figures)) return Failed(MotionOutcome::Kind::Failed, *notFinite);
   return outcome;
 }
 
@@ -175,6 +200,13 @@ MotionOutcome RunMotion(const DriveParameters& design, const MotionInputs& input
   f.T_final = s.T_final;
   f.z_amplitude = s.z_amplitude;
   f.z_phase = s.z_phase;
+  if (auto notFinite = NotFinite(f)) return Failed(MotionOutcome::Kind::Failed, *notFinite);
+  const EnergyBalance& e = ran.run.energy;
+  for (const long double part :
+       {e.drawn, e.copper, e.magnetic, e.kinetic, e.spring, e.damping, e.load, e.impacts, e.Unaccounted()}) {
+    if (!std::isfinite(part))
+      return Failed(MotionOutcome::Kind::Failed, "the energy balance is not a finite number");
+  }
   outcome.run = std::move(ran.run);
   return outcome;
 }

@@ -83,11 +83,13 @@ struct OperatingValues {
 
 // The coil's steady temperature with the power it draws at (U, f) heating it through R_th:
 // T = T_ambient + R_th P(T), P(T) = U^2 R(T) / (R(T)^2 + X^2), R(T) = R (1 + alpha_Cu (T - 20 C)), solved by
-// Boost.Math's TOMS 748 between T_ambient and T_ambient + R_th U^2 / R(T_ambient).
+// Boost.Math's TOMS 748 between T_ambient and T_ambient + R_th U^2 / R(T_ambient). NaN where those
+// temperatures or their powers overflow, so that there is no bracket to search.
 long double SteadyCoilTemperature(const OperatingValues& op, long double U, long double ambient,
                                   long double Rth, long double alphaCu);
 
-// What became of a design in motion.
+// What became of a design in motion. A figure or an energy that is not a finite number, and what a library
+// throws on the way (motion/library_error.h), make it Failed: a design's failure, never the caller's error.
 struct MotionOutcome {
   enum class Kind { Done, InputRejected, Failed, Stopped };
   Kind kind = Kind::Done;
@@ -97,7 +99,8 @@ struct MotionOutcome {
 };
 
 // Checks the design's rules, then the motion inputs, and returns the first broken one's message; nothing when
-// all hold. Without `run` the magnet's start is no matter: dz need not lie between the stops.
+// all hold. Without `run` neither the magnet's start nor the supply's period is any matter: dz need not lie
+// between the stops, and f may be as high as the rules allow.
 std::optional<std::string> RejectedInput(const DriveParameters& design, const MotionInputs& inputs,
                                          bool run = true);
 

@@ -46,6 +46,11 @@ std::optional<std::string_view> ValidateMotionInputs(const MotionInputs& in, con
   if (!std::isfinite(in.load)) return "load must be a finite number of newtons";
   if (!(in.restitution >= 0 && in.restitution <= 1)) return "restitution must lie between 0 and 1";
   if (!(in.duration > 0 && std::isfinite(in.duration))) return "duration must be above 0 s";
+  if (in.waveform != SupplyShape::Samples && !(design.f * in.duration <= MaxSupplyPeriods)) {
+    return "f * duration must be at most 1e12: the solver cannot follow a supply period shorter than 1e-12 "
+           "of "
+           "the run";
+  }
   if (in.sample_step) {
     if (!(*in.sample_step > 0)) return "sample_step must be above 0 s";
     if (!(in.duration / *in.sample_step <= 1e7L)) return "sample_step must leave at most 10000000 samples";
@@ -72,6 +77,7 @@ std::optional<std::string_view> ValidateMotionInputs(const MotionInputs& in, con
   }
   if (in.waveform == SupplyShape::Samples) {
     if (in.samples.size() < 2) return "the waveform needs at least two samples";
+    if (in.samples.size() > MaxWaveformSamples) return "the waveform may hold at most 1000000 samples";
     for (std::size_t j = 0; j < in.samples.size(); ++j) {
       if (!std::isfinite(in.samples[j].t) || !std::isfinite(in.samples[j].u)) {
         return "the waveform's times and voltages must be finite numbers";

@@ -8,6 +8,7 @@
 // are the design's.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -25,6 +26,15 @@ struct WaveformSample {
   long double t = 0;  // s
   long double u = 0;  // V
 };
+
+// The most samples a waveform may hold. The solver restarts at every sample inside the run, so each costs a
+// step or more of its work budget (motion/simulate.h); a million of them is a second of sound at 1 MHz.
+inline constexpr std::size_t MaxWaveformSamples = 1'000'000;
+
+// The most periods of a sine or square supply a run may span: the supply's phase 2 f t is worked out in 64
+// bits, good to 2^-64 of f t relative, and at 1e12 periods that is 5e-8 of a period at the run's end. Faster
+// supplies alias (at 1e25 Hz a sine's phase is noise); this holds whatever the work budget lets a run do.
+inline constexpr long double MaxSupplyPeriods = 1e12L;
 
 // The temperature at which the design's remanence Br and the wire's resistivity hold, degrees Celsius.
 inline constexpr long double ReferenceTemperature = 20;
@@ -109,8 +119,9 @@ struct MotionTextInputRow {
 inline constexpr MotionTextInputRow WaveformInputRow = {
     "waveform", "sine", "the supply's shape: sine, square, or a CSV file of time (s), volts (V)"};
 
-// Checks the inputs, with the design that the magnet's start (dz) comes from, in a fixed order; returns the
-// first broken rule's message, or nothing when all hold. Nothing is computed for inputs that break one.
+// Checks the inputs, with the design that the magnet's start (dz) and the supply's frequency (f) come from,
+// in a fixed order; returns the first broken rule's message, or nothing when all hold. Nothing is computed
+// for inputs that break one. Where neither matters (figures without a run) pass a design with dz = f = 0.
 std::optional<std::string_view> ValidateMotionInputs(const MotionInputs& inputs,
                                                      const DriveParameters& design);
 

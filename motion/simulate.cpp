@@ -14,9 +14,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "design/numeric_text.h"
+#include "motion/library_error.h"
 
 namespace kelvor::motion {
 
@@ -114,8 +117,6 @@ using DenseStepper = odeint::dense_output_runge_kutta<ControlledStepper>;
 // Where the magnet is: free between the stops, or resting against one.
 enum class Contact { Free, AtTop, AtBottom };
 
-constexpr long long MaxSteps = 20'000'000;
-
 // One point of the solution inside a step: its time and state, with what the checks read from it.
 struct Probe {
   long double t = 0;
@@ -161,6 +162,7 @@ class MotionRunner {
   const Supply& supply_;
   bool keepSeries_;
   const std::atomic<bool>* stop_;
+  mutable std::uint64_t evaluations_ = 0;  // of Derivative: the work done, against m_.workBudget
 
   Contact contact_ = Contact::Free;
   std::size_t piece_ = 0;
@@ -179,6 +181,7 @@ class MotionRunner {
 };
 
 void MotionRunner::Derivative(const State& x, State& d, long double t, long double k) const {
+  ++evaluations_;
   const long double R = Resistance(x[T]);
   const long double kT = k * TemperatureFactor(x[T]);
   const long double u = supply_.Voltage(piece_, t);
@@ -391,13 +394,15 @@ MotionRunOutcome MotionRunner::Run() {
     levels_[j] = m_.start + fractions[j] * (m_.stroke - m_.start);
     levels_[j + 3] = m_.start + fractions[j] * (-m_.stroke - m_.start);
   }
-  std::vector<long double> breaks = supply_.Breaks();
   const long double frequency = supply_.Frequency();
   const long double fourierStart = frequency > 0 ? m_.duration - 1 / frequency : -1;
-  if (fourierStart > 0) breaks.push_back(fourierStart);
-  std::sort(breaks.begin(), breaks.end());
-  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
-  breaks.push_back(m_.duration);
+  // The pieces' ends in turn: the supply's breaks, the start of the last period and the end of the run.
+  const auto breakAfter = [&](long double b) {
+    long double next = m_.duration;
+    if (const std::optional<long double> supplyBreak = supply_.BreakAfter(b)) next = *supplyBreak;
+    if (fourierStart > b && fourierStart < next) next = fourierStart;
+    return next;
+  };
 
   State x{};
   x[Z] = m_.start;
@@ -411,10 +416,11 @@ MotionRunOutcome MotionRunner::Run() {
   if (keepSeries_) Record(ProbeAt(0, x));
 
   long double dt = std::min(m_.duration, m_.L / m_.R) / 100;
-  std::size_t nextBreak = 0;
+  long double pieceEnd = breakAfter(0);
+  // Where the solver got to: the end of its last step.
+  const auto reached = [&] { return std::max(t, dense.current_time()); };
   try {
     while (t < m_.duration) {
-      const long double pieceEnd = breaks[nextBreak];
       piece_ = supply_.PieceAt(t);
       dense.initialize(x, t, std::min(dt, pieceEnd - t));
       Probe previous = ProbeAt(t, x);
@@ -424,11 +430,14 @@ MotionRunOutcome MotionRunner::Run() {
           outcome.kind = MotionRunOutcome::Kind::Stopped;
           return outcome;
         }
-        if (++run_.steps > MaxSteps) {
+        if (evaluations_ > m_.workBudget) {
           outcome.kind = MotionRunOutcome::Kind::Failed;
-          outcome.message = "the solver took more than 20000000 steps, at t = " + FormatResult(t, '.') + " s";
+          outcome.message =
+              "the solver spent its work budget (" + std::to_string(m_.workBudget) +
+              " evaluations of the model) and got no further than t = " + FormatResult(reached(), '.') + " s";
           return outcome;
         }
+        ++run_.steps;
         const auto [stepStart, stepEnd] =
             dense.do_step([this](const State& state, State& derivative, long double time) {
               Derivative(state, derivative, time, k_(state[Z]));
@@ -468,7 +477,7 @@ MotionRunOutcome MotionRunner::Run() {
         if (!restart && stepEnd >= pieceEnd) {
           x = previous.x;
           t = pieceEnd;
-          ++nextBreak;
+          pieceEnd = breakAfter(t);
           if (t == fourierStart) fourier_ = true;
           restart = true;
         }
@@ -481,11 +490,14 @@ MotionRunOutcome MotionRunner::Run() {
     }
   } catch (const odeint::odeint_error&) {
     outcome.kind = MotionRunOutcome::Kind::Failed;
-    outcome.message = "the solver could not hold its tolerance near t = " + FormatResult(t, '.') + " s";
+    outcome.message =
+        "the solver could not hold its tolerance near t = " + FormatResult(reached(), '.') + " s";
     return outcome;
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& error) {  // a root finder's or the interpolator's complaint
     outcome.kind = MotionRunOutcome::Kind::Failed;
-    outcome.message = "the solver failed near t = " + FormatResult(t, '.') + " s: " + error.what();
+    outcome.message = Complaint("the solver failed near t = " + FormatResult(reached(), '.') + " s", error);
     return outcome;
   }
 
@@ -515,6 +527,8 @@ MotionRunOutcome MotionRunner::Run() {
   const long double stretchEnd = x[Z] - m_.springRest;
   const long double stretchStart = m_.start - m_.springRest;
   energy.spring = m_.spring * (stretchEnd * stretchEnd - stretchStart * stretchStart) / 2;
+  // Without a spring its rest position is no matter, however far off: no energy, not 0 times an overflow.
+  if (m_.spring == 0 && std::isnan(energy.spring)) energy.spring = 0;
   energy.load = m_.load * (x[Z] - m_.start);
   outcome.run = std::move(run_);
   return outcome;
@@ -524,7 +538,16 @@ MotionRunOutcome MotionRunner::Run() {
 
 MotionRunOutcome Simulate(const ForceTable& k, const MotionModel& model, const Supply& supply,
                           bool keepSeries, const std::atomic<bool>* stop) {
-  return MotionRunner(k, model, supply, keepSeries, stop).Run();
+  try {
+    return MotionRunner(k, model, supply, keepSeries, stop).Run();
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {  // the summary's root finder
+    MotionRunOutcome failed;
+    failed.kind = MotionRunOutcome::Kind::Failed;
+    failed.message = Complaint("the run's figures could not be worked out", error);
+    return failed;
+  }
 }
 
 long double AngleDegrees(long double y, long double x) {

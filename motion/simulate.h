@@ -23,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,15 @@
 #include "motion/supply.h"
 
 namespace kelvor::motion {
+
+// The work a run may do, in evaluations of the model's right-hand side (the solver's stages, its probes of a
+// step and the root finders' iterations each take one): a stiff model (a tiny mass, a heavy damping) or an
+// endless one (a run of days) needs ever more of them, and ends here as a failure that says where it got
+// to. An evaluation takes 0.2 to 0.8 microseconds of a core (the most with a fast sine supply; measured on
+// two busy cores), so the budget is 4 to 13 s; it is no smaller because the ten-minute warming of the default
+// design behind a 12 V step (heating=1 duration=600, stiff under the coil's 0.14 ms time constant) takes 14
+// million of them.
+inline constexpr std::uint64_t MotionWorkBudget = 16'000'000;
 
 // Every input of the model as a number, the design's and the defaults it gives included.
 struct MotionModel {
@@ -57,6 +67,7 @@ struct MotionModel {
   long double duration = 0;
   long double sampleStep = 0;
   long double tolerance = 0;
+  std::uint64_t workBudget = MotionWorkBudget;
 };
 
 // The model of `design` with `inputs` (which have passed ValidateMotionInputs) and the coil's R and L.
@@ -156,6 +167,8 @@ struct MotionRunOutcome {
 
 // Runs `model` with the force constants `k` and the supply from t = 0, the coil without current and the
 // magnet at rest, to model.duration. Keeps the time series when `keepSeries`. Checks `stop` at every step.
+// Fails, saying at what time, when the solution grows beyond every bound, the solver cannot hold its
+// tolerance, model.workBudget is spent, or a root finder gives up; throws std::bad_alloc alone.
 MotionRunOutcome Simulate(const ForceTable& k, const MotionModel& model, const Supply& supply,
                           bool keepSeries, const std::atomic<bool>* stop = nullptr);
 

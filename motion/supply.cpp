@@ -7,35 +7,53 @@
 namespace kelvor::motion {
 
 Supply::Supply(const MotionInputs& inputs, long double U, long double f, long double duration)
-    : shape_(inputs.waveform), U_(U), frequency_(inputs.waveform == SupplyShape::Samples ? 0 : f) {
+    : shape_(inputs.waveform),
+      U_(U),
+      frequency_(inputs.waveform == SupplyShape::Samples ? 0 : f),
+      duration_(duration) {
   switch (shape_) {
     case SupplyShape::Sine:
       peak_ = frequency_ > 0 ? std::sqrt(2.0L) * U_ : U_;
       break;
     case SupplyShape::Square:
       peak_ = U_;
-      if (frequency_ > 0) {
-        // Edge j at j / (2 f): every half period.
-        for (long double j = 1;; ++j) {
-          const long double edge = j / (2 * frequency_);
-          if (!(edge < duration)) break;
-          breaks_.push_back(edge);
-        }
-      }
       break;
     case SupplyShape::Samples:
       samples_ = inputs.samples;
       for (const WaveformSample& sample : samples_) samplesBeforeStart_ += sample.t <= 0 ? 1 : 0;
       for (const WaveformSample& sample : samples_) {
         peak_ = std::max(peak_, std::fabs(sample.u));
-        if (sample.t > 0 && sample.t < duration) breaks_.push_back(sample.t);
+        if (sample.t > 0 && sample.t < duration) sampleBreaks_.push_back(sample.t);
       }
       break;
   }
 }
 
+long double Supply::EdgesBy(long double t) const {
+  if (!(t > 0)) return 0;
+  // The product is within an edge or so of the count; the edges themselves decide.
+  long double j = std::floor(t * (2 * frequency_));
+  while (j > 0 && Edge(j) > t) --j;
+  while (Edge(j + 1) <= t) ++j;
+  return j;
+}
+
+std::optional<long double> Supply::BreakAfter(long double t) const {
+  long double next = duration_;
+  if (shape_ == SupplyShape::Square && frequency_ > 0) {
+    next = Edge(EdgesBy(t) + 1);
+  } else if (shape_ == SupplyShape::Samples) {
+    const auto after = std::upper_bound(sampleBreaks_.begin(), sampleBreaks_.end(), t);
+    if (after != sampleBreaks_.end()) next = *after;
+  }
+  if (!(next < duration_)) return std::nullopt;
+  return next;
+}
+
 std::size_t Supply::PieceAt(long double t) const {
-  return static_cast<std::size_t>(std::upper_bound(breaks_.begin(), breaks_.end(), t) - breaks_.begin());
+  if (shape_ == SupplyShape::Square && frequency_ > 0) return static_cast<std::size_t>(EdgesBy(t));
+  return static_cast<std::size_t>(std::upper_bound(sampleBreaks_.begin(), sampleBreaks_.end(), t) -
+                                  sampleBreaks_.begin());
 }
 
 long double Supply::Voltage(std::size_t piece, long double t) const {

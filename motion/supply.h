@@ -3,6 +3,7 @@
 // pieces (a square wave's edge, a waveform's sample), so it never steps across a jump or a kink.
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "motion/motion_inputs.h"
@@ -17,8 +18,10 @@ class Supply {
   //   samples: straight lines between the samples, the first sample's voltage before it, the last's after.
   Supply(const MotionInputs& inputs, long double U, long double f, long double duration);
 
-  // The times inside (0, duration) at which one piece ends and the next begins, increasing.
-  const std::vector<long double>& Breaks() const { return breaks_; }
+  // The first time after `t` and inside (0, duration) at which one piece ends and the next begins; nothing
+  // when there is none. A square wave's edges are worked out one at a time as the run reaches them, so that
+  // a fast one over a long run costs no memory.
+  std::optional<long double> BreakAfter(long double t) const;
   // The piece that starts at `t`: the number of breaks at or before it.
   std::size_t PieceAt(long double t) const;
   // The voltage of `piece` at `t`, V. Beyond its own interval a piece continues smoothly (a straight line
@@ -31,11 +34,17 @@ class Supply {
   long double Frequency() const { return frequency_; }
 
  private:
+  // A square wave's edge j, at j / (2 f): every half period.
+  long double Edge(long double j) const { return j / (2 * frequency_); }
+  // The number of a square wave's edges at or before `t`.
+  long double EdgesBy(long double t) const;
+
   SupplyShape shape_;
   long double U_;
   long double frequency_;
+  long double duration_;
   long double peak_ = 0;
-  std::vector<long double> breaks_;
+  std::vector<long double> sampleBreaks_;  // a waveform's sample times inside (0, duration)
   std::vector<WaveformSample> samples_;
   std::size_t samplesBeforeStart_ = 0;  // samples at t <= 0
 };

@@ -95,7 +95,7 @@ void ReadSupply(motion::MotionInputs& motion, const SupplyRequest& supply) {
       motion.waveform = motion::SupplyShape::Square;
       return;
     case Kind::File:
-      motion.samples = motion::ReadWaveformFile(supply.path);
+      motion.samples = *motion::ReadWaveformFile(supply.path);  // without a stop flag, never nothing
       break;
     case Kind::Samples:
       motion.samples = supply.samples;
@@ -145,10 +145,14 @@ std::optional<std::string> RejectedMotionInputs(const InputValues& values,
     if (isVarying(place)) return std::nullopt;  // checked design by design
   }
   constexpr std::size_t DzPlace = 4;
-  static_assert(FormInputs[DzPlace].field == &DriveParameters::dz);
+  constexpr std::size_t FPlace = 11;
+  static_assert(FormInputs[DzPlace].field == &DriveParameters::dz &&
+                FormInputs[FPlace].field == &DriveParameters::f);
   const bool run = NeedOf(figures) == motion::FigureNeed::Run;
   DriveParameters start = values.parameters;
-  if (!run || isVarying(DzPlace)) start.dz = 0;  // dz: no matter, or checked design by design
+  // dz and f (the supply's period): no matter, or checked design by design.
+  if (!run || isVarying(DzPlace)) start.dz = 0;
+  if (!run || isVarying(FPlace)) start.f = 0;
   if (auto rejected = motion::ValidateMotionInputs(values.motion, start)) return std::string(*rejected);
   return std::nullopt;
 }

@@ -44,7 +44,7 @@ double Between(std::mt19937_64& engine, double low, double high) {
 // low (high / low)^u, from the correctly rounded logarithm and exponential: the same draws on every machine.
 double LogBetween(std::mt19937_64& engine, double low, double high) {
   const long double ratio = static_cast<long double>(high) / low;
-  return low * static_cast<double>(rounded::Exp(Uniform(engine) * rounded::Ln(ratio)));
+  return low * static_cast<double>(kelvor::rounded::Exp(Uniform(engine) * kelvor::rounded::Ln(ratio)));
 }
 
 DriveParameters Draw(std::mt19937_64& engine) {

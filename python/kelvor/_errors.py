@@ -1,4 +1,10 @@
-"""The exceptions of the kelvor package: what the window reports, as Python exceptions."""
+"""The exceptions of the kelvor package: what the window reports, as Python exceptions.
+
+Each one pickles with its attributes (``__reduce__`` gives its constructor's arguments, then the rest), so
+that one raised in a worker process (concurrent.futures.ProcessPoolExecutor, multiprocessing) reaches the
+parent as itself; an exception's default pickling passes its message alone, which a constructor of more
+arguments refuses.
+"""
 
 from __future__ import annotations
 
@@ -18,6 +24,9 @@ class RuleError(ValueError):
         self.message = message
         self.design = design
 
+    def __reduce__(self):
+        return (type(self), (self.message, self.design), self.__dict__)
+
 
 class FloatingPointFault(ArithmeticError):
     """A calculation that faulted: an invalid operation, a division by zero or an overflow.
@@ -32,6 +41,9 @@ class FloatingPointFault(ArithmeticError):
         self.message = message
         self.kind = kind
         self.design = design
+
+    def __reduce__(self):
+        return (type(self), (self.message, self.kind, self.design), self.__dict__)
 
 
 class NumberError(ValueError):
@@ -49,6 +61,9 @@ class NumberError(ValueError):
         self.text = text
         self.input = input
 
+    def __reduce__(self):
+        return (type(self), (self.message, self.text, self.input), self.__dict__)
+
 
 class NoFeasibleDesign(RuntimeError):
     """The optimiser evaluated its designs and each one broke a rule, faulted or broke a limit.
@@ -65,27 +80,36 @@ class NoFeasibleDesign(RuntimeError):
         super().__init__(message)
         self.evaluated = evaluated
 
+    def __reduce__(self):
+        return (type(self), (str(self), self.evaluated), self.__dict__)
+
 
 class MotionInputError(ValueError):
     """A motion input or a waveform that cannot be used: ``str(error)`` says which and why, as kelvor-calc
-    says it (``"mass must be above 0 kg"``, a waveform file that is missing, empty, not numeric or not
-    increasing in time). Nothing was computed.
+    says it (``"mass must be above 0 kg"``, a waveform file that is missing, empty, not numeric, not
+    increasing in time, not a regular file or too large). Nothing was computed.
     """
 
     def __init__(self, message: str) -> None:
         super().__init__(message)
         self.message = message
+
+    def __reduce__(self):
+        return (type(self), (self.message,), self.__dict__)
 
 
 class MotionFailed(RuntimeError):
-    """The motion could not be followed: the force constant could not be tabulated at some position, or the
-    solver could not hold its tolerance or took too many steps. ``str(error)`` says where, as kelvor-calc
-    says it.
+    """The motion could not be followed: the force constant could not be tabulated at some position, the
+    solver could not hold its tolerance or spent its work budget, or a figure came to no finite number (an
+    input so large that it overflows on the way). ``str(error)`` says where, as kelvor-calc says it.
     """
 
     def __init__(self, message: str) -> None:
         super().__init__(message)
         self.message = message
+
+    def __reduce__(self):
+        return (type(self), (self.message,), self.__dict__)
 
 
 class RequestError(ValueError):
@@ -98,6 +122,9 @@ class RequestError(ValueError):
     def __init__(self, message: str) -> None:
         super().__init__(message)
         self.message = message
+
+    def __reduce__(self):
+        return (type(self), (self.message,), self.__dict__)
 
 
 class UnknownNameError(RequestError, TypeError):

@@ -62,6 +62,13 @@ TEST(MotionInputs, EachBrokenInputHasItsMessage) {
       {"restitution must lie between 0 and 1",
        [](MotionInputs& in, DriveParameters&) { in.restitution = 1.5L; }},
       {"duration must be above 0 s", [](MotionInputs& in, DriveParameters&) { in.duration = 0; }},
+      // A supply faster than the solver resolves: its phase would alias (1e25 Hz gave 1e-25 A as 6.6e-6 A).
+      {"f * duration must be at most 1e12: the solver cannot follow a supply period shorter than 1e-12 of "
+       "the run",
+       [](MotionInputs& in, DriveParameters& p) {
+         in.waveform = SupplyShape::Square;
+         p.f = 1e25L;
+       }},
       {"sample_step must be above 0 s", [](MotionInputs& in, DriveParameters&) { in.sample_step = 0; }},
       {"sample_step must leave at most 10000000 samples",
        [](MotionInputs& in, DriveParameters&) { in.sample_step = 1e-12L; }},
@@ -89,6 +96,11 @@ TEST(MotionInputs, EachBrokenInputHasItsMessage) {
        [](MotionInputs& in, DriveParameters&) { in.T_start = -260; }},
       {"the waveform needs at least two samples",
        [](MotionInputs& in, DriveParameters&) { in.waveform = SupplyShape::Samples; }},
+      {"the waveform may hold at most 1000000 samples",
+       [](MotionInputs& in, DriveParameters&) {
+         in.waveform = SupplyShape::Samples;
+         for (long double t = 0; t <= MaxWaveformSamples; ++t) in.samples.push_back({t, 1});
+       }},
       {"the waveform's times must increase",
        [](MotionInputs& in, DriveParameters&) {
          in.waveform = SupplyShape::Samples;
@@ -115,6 +127,17 @@ TEST(MotionInputs, EachBrokenInputHasItsMessage) {
   DriveParameters atStop = DefaultDesign();
   atStop.dz = -0.002L;
   EXPECT_FALSE(ValidateMotionInputs(MotionInputs{}, atStop));
+  // The fastest supply that passes; a waveform file's samples have no period, and figures without a run
+  // need none resolved.
+  DriveParameters fast = DefaultDesign();
+  fast.f = 2e13L;  // 1e12 periods in the default 0.05 s
+  EXPECT_FALSE(ValidateMotionInputs(MotionInputs{}, fast));
+  fast.f = 1e25L;
+  MotionInputs samples;
+  samples.waveform = SupplyShape::Samples;
+  samples.samples = {{0, 1}, {1, 2}};
+  EXPECT_FALSE(ValidateMotionInputs(samples, fast));
+  EXPECT_FALSE(RejectedInput(fast, MotionInputs{}, false));
 }
 
 // A broken input, or a broken rule of the design, is the outcome before anything is computed: even with the
@@ -197,7 +220,7 @@ TEST(Waveform, FileThatIsMissingOrEmptyIsAnError) {
     EXPECT_EQ(std::string(error.what()), empty + ": holds no samples");
   }
   std::ofstream(empty) << "0,0\n0.01,5\n";
-  EXPECT_EQ(ReadWaveformFile(empty).size(), 2u);
+  EXPECT_EQ(ReadWaveformFile(empty)->size(), 2u);
 
   // The supply's text: two words for the shapes, any other text a file's name.
   MotionInputs inputs;

@@ -425,10 +425,17 @@ TEST(AngleDegrees, IsTheArgumentOfThePointInEveryQuarter) {
   }
 }
 
+// The supply's breaks over its run, one after another.
+std::vector<long double> Breaks(const Supply& supply) {
+  std::vector<long double> breaks;
+  for (auto next = supply.BreakAfter(0); next; next = supply.BreakAfter(*next)) breaks.push_back(*next);
+  return breaks;
+}
+
 TEST(Supply, GivesEachShapesVoltageInPieces) {
   MotionInputs inputs;
   const Supply sine(inputs, 2, 50, 0.1L);
-  EXPECT_TRUE(sine.Breaks().empty());
+  EXPECT_TRUE(Breaks(sine).empty());
   EXPECT_TRUE(
       test::RelativelyNear(sine.Voltage(0, 0.005L), 2 * std::sqrt(2.0L), 1e-18L));  // a quarter period
   EXPECT_EQ(sine.Voltage(0, 0.01L), 0);
@@ -436,7 +443,7 @@ TEST(Supply, GivesEachShapesVoltageInPieces) {
 
   inputs.waveform = SupplyShape::Square;
   const Supply square(inputs, 3, 100, 0.021L);
-  EXPECT_EQ(square.Breaks(), (std::vector<long double>{0.005L, 0.01L, 0.015L, 0.02L}));
+  EXPECT_EQ(Breaks(square), (std::vector<long double>{0.005L, 0.01L, 0.015L, 0.02L}));
   EXPECT_EQ(square.Voltage(square.PieceAt(0.004L), 0.004L), 3);
   EXPECT_EQ(square.Voltage(square.PieceAt(0.005L), 0.005L), -3);
   EXPECT_EQ(square.Voltage(square.PieceAt(0.0205L), 0.0205L), 3);
@@ -444,7 +451,7 @@ TEST(Supply, GivesEachShapesVoltageInPieces) {
   inputs.waveform = SupplyShape::Samples;
   inputs.samples = {{-1, 5}, {0.5L, 2}, {1, 4}, {3, 0}};
   const Supply samples(inputs, 0, 0, 2);
-  EXPECT_EQ(samples.Breaks(), (std::vector<long double>{0.5L, 1}));
+  EXPECT_EQ(Breaks(samples), (std::vector<long double>{0.5L, 1}));
   EXPECT_TRUE(
       test::RelativelyNear(samples.Voltage(0, 0), 3, 1e-18L));  // on the line from (-1, 5) to (0.5, 2)
   EXPECT_TRUE(test::RelativelyNear(samples.Voltage(1, 0.75L), 3, 1e-18L));
