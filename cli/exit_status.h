@@ -24,14 +24,16 @@ inline constexpr std::array<ExitStatusRow, 9> ExitStatuses = {{
      "a floating-point fault: an invalid operation, a division by zero or an overflow"},
     {4, "no-feasible-design", "the search found no feasible design"},
     {5, "write-failed",
-     "the output could not be written (a full disk, a closed pipe, a reader gone while SIGPIPE is ignored): "
-     "kelvor-calc stops at the first failed write and says why on standard error"},
+     "the output could not be written (a full disk, or a reader gone while SIGPIPE is ignored): kelvor-calc "
+     "stops at the first failed write, cuts a regular file back to its last whole line and says why on "
+     "standard error; a reader that goes away (kelvor-calc ... | head -1) ends kelvor-calc by SIGPIPE, "
+     "quietly, as it ends other Unix tools"},
     {6, "internal-error",
      "an error inside kelvor-calc, such as running out of memory; its message goes to "
      "standard error"},
     {7, "motion-failed",
-     "the motion could not be followed: the solver could not hold its tolerance, or a force constant of the "
-     "table faulted or did not converge"},
+     "the motion could not be followed: the solver could not hold its tolerance or spent its work budget, a "
+     "figure came to no finite number, or a force constant of the table faulted or did not converge"},
     {130, "stopped",
      "stopped by Ctrl+C or SIGTERM, within about half a second, also while a reference is computed or the "
      "output waits on a reader that does not read: the rows written so far are whole, and a single design "
