@@ -62,8 +62,12 @@ struct MotionInputs {
   std::optional<long double> T_start;  // degrees C, the coil at t = 0; none: T_ambient
   std::optional<long double> R_th;     // K/W, coil to ambient; none: from the coils' outer surface
   std::optional<long double> C_th;     // J/K; none: the copper of both coils
-  long double alpha_Cu = 0.00393L;     // 1/K, copper's resistance rises by this per kelvin above 20 C
-  long double alpha_Br = -0.0012L;     // 1/K, the remanence, and so k, changes by this per kelvin
+  // 1/K, copper's resistance rises by this per kelvin above 20 C: annealed copper's 0.00393 at 20 C, IEC
+  // 60028 (International standard of resistance for copper).
+  long double alpha_Cu = 0.00393L;
+  // 1/K, the remanence, and so k, changes by this per kelvin: sintered NdFeB's reversible coefficient, -0.09
+  // to -0.13 %/K by grade (J. M. D. Coey, Magnetism and Magnetic Materials, Cambridge 2010, ch. 14).
+  long double alpha_Br = -0.0012L;
 
   // The supply's shape (not a number: a front end reads it as "sine", "square" or a file's name).
   SupplyShape waveform = SupplyShape::Sine;
@@ -110,7 +114,8 @@ const MotionInputRow* MotionInputRowNamed(std::string_view name);
 // Sets the input of `row` in `inputs` to `value`.
 void SetMotionInput(MotionInputs& inputs, const MotionInputRow& row, long double value);
 
-// The input that is not a number: the supply's shape, as SetWaveform (motion/waveform.h) reads its text.
+// The input that is not a number: the supply's shape, "sine", "square" or a waveform file's name (study/'s
+// SupplyRequest reads the text; motion/waveform.h the file).
 struct MotionTextInputRow {
   std::string_view name;
   std::string_view defaultText;
@@ -135,8 +140,15 @@ long double CopperHeatCapacity(const DriveParameters& design);
 // natural convection and radiation together from a small body in still air.
 long double SurfaceThermalResistance(const DriveParameters& design);
 
-inline constexpr long double MagnetDensity = 7500;               // kg/m^3
+// Sintered NdFeB's density: Nd2Fe14B's own is 7.60 g/cm^3 (Coey, above, table 14.2), sintered magnets 7.4 to
+// 7.7 g/cm^3 (IEC 60404-8-1, magnetically hard materials).
+inline constexpr long double MagnetDensity = 7500;  // kg/m^3
+// Copper's specific heat 385 J/(kg K) and density 8960 kg/m^3 at 20 C (CRC Handbook of Chemistry and Physics,
+// "Properties of the elements" and "Heat capacity of the elements at 25 C").
 inline constexpr long double CopperVolumetricHeat = 385 * 8960;  // J/(m^3 K)
-inline constexpr long double SurfaceHeatTransfer = 15;           // W/(m^2 K)
+// Free convection in air and radiation together from a small body: free convection in gases 2 to 25 W/(m^2 K)
+// (Incropera and DeWitt, Fundamentals of Heat and Mass Transfer, table 1.1), radiation from an enamelled
+// winding near 40 C about 6 more; 15 stands between.
+inline constexpr long double SurfaceHeatTransfer = 15;  // W/(m^2 K)
 
 }  // namespace kelvor::motion

@@ -178,17 +178,4 @@ std::optional<std::vector<WaveformSample>> ReadWaveformFile(const std::string& p
   return parser.Finish();
 }
 
-bool SetWaveform(MotionInputs& inputs, std::string_view text, const std::atomic<bool>* stop) {
-  if (text == "sine" || text == "square") {
-    inputs.waveform = text == "sine" ? SupplyShape::Sine : SupplyShape::Square;
-    inputs.samples.clear();
-    return true;
-  }
-  std::optional<std::vector<WaveformSample>> samples = ReadWaveformFile(std::string(text), stop);
-  if (!samples) return false;
-  inputs.samples = std::move(*samples);
-  inputs.waveform = SupplyShape::Samples;
-  return true;
-}
-
 }  // namespace kelvor::motion

@@ -43,9 +43,4 @@ std::vector<WaveformSample> ParseWaveform(std::string_view text, std::string_vie
 std::optional<std::vector<WaveformSample>> ReadWaveformFile(const std::string& path,
                                                             const std::atomic<bool>* stop = nullptr);
 
-// Sets the supply's shape from its text: "sine" or "square", or else the name of a waveform file, which it
-// reads (write ./sine for a file called sine) with ReadWaveformFile. Throws WaveformError for a file it
-// cannot use; false when `stop` ended the reading, and `inputs` are as they were.
-bool SetWaveform(MotionInputs& inputs, std::string_view text, const std::atomic<bool>* stop = nullptr);
-
 }  // namespace kelvor::motion

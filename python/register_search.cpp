@@ -25,7 +25,11 @@ struct SearchReply {
 SearchReply Optimize(const study::SearchRequest& request, const py::object& jobs,
                      const py::object& progress) {
   const unsigned threads = JobsOf(jobs);
-  const study::SearchStudy study = study::ReadSearch(request);
+  // Read with the GIL released: a waveform file may take a while.
+  const study::SearchStudy study = [&] {
+    py::gil_scoped_release release;
+    return study::ReadSearch(request);
+  }();
   if (study.rejected) ThrowPackageError("MotionInputError", *study.rejected);
   std::atomic<bool> stop{false};
   std::atomic<std::uint64_t> done{0};

@@ -59,7 +59,10 @@ struct SensitivityReply {
 FrontReply RunFront(const study::FrontRequest& request, const py::object& jobs, const py::object& progress) {
   const unsigned threads = JobsOf(jobs);
   FrontReply reply;
-  reply.study = study::ReadFront(request);
+  {
+    py::gil_scoped_release release;  // a waveform file may take a while
+    reply.study = study::ReadFront(request);
+  }
   if (reply.study.rejected) ThrowPackageError("MotionInputError", *reply.study.rejected);
   std::atomic<bool> stop{false};
   std::atomic<std::uint64_t> done{0};
@@ -82,7 +85,10 @@ ToleranceReply RunTolerances(const study::TolerancesRequest& request, const py::
                              const py::object& progress, bool keepSamples) {
   const unsigned threads = JobsOf(jobs);
   ToleranceReply reply;
-  reply.study = study::ReadTolerances(request);
+  {
+    py::gil_scoped_release release;  // a waveform file may take a while
+    reply.study = study::ReadTolerances(request);
+  }
   reply.study.plan.keepSamples = keepSamples;
   if (reply.study.rejected) ThrowPackageError("MotionInputError", *reply.study.rejected);
   std::atomic<bool> stop{false};
@@ -99,7 +105,10 @@ ToleranceReply RunTolerances(const study::TolerancesRequest& request, const py::
 SensitivityReply RunSensitivities(const study::SensitivityRequest& request, const py::object& jobs) {
   const unsigned threads = JobsOf(jobs);
   SensitivityReply reply;
-  reply.study = study::ReadSensitivity(request);
+  {
+    py::gil_scoped_release release;  // a waveform file may take a while
+    reply.study = study::ReadSensitivity(request);
+  }
   if (reply.study.rejected) ThrowPackageError("MotionInputError", *reply.study.rejected);
   std::atomic<bool> stop{false};
   RunWatched(

@@ -49,7 +49,11 @@ void Put(char* row, const Field& field, bool value) {
 
 SweepTable Sweep(const study::SweepRequest& request, const py::object& jobs, const py::object& progress) {
   const unsigned threads = JobsOf(jobs);
-  const study::SweepStudy study = study::ReadSweep(request);
+  // Read with the GIL released: a waveform file may take a while.
+  const study::SweepStudy study = [&] {
+    py::gil_scoped_release release;
+    return study::ReadSweep(request);
+  }();
   if (study.rejected) ThrowPackageError("MotionInputError", *study.rejected);
   const study::SweepPlan& plan = study.plan;
   const std::uint64_t total = study.total;

@@ -84,24 +84,29 @@ InputValues ReadInputs(const DesignInputs& inputs, const ReadAlso& also) {
   return values;
 }
 
-void ReadSupply(motion::MotionInputs& motion, const SupplyRequest& supply) {
+bool ReadSupply(motion::MotionInputs& motion, const SupplyRequest& supply, const std::atomic<bool>* stop) {
   using Kind = SupplyRequest::Kind;
   motion.samples.clear();
   switch (supply.kind) {
     case Kind::Sine:
       motion.waveform = motion::SupplyShape::Sine;
-      return;
+      return true;
     case Kind::Square:
       motion.waveform = motion::SupplyShape::Square;
-      return;
-    case Kind::File:
-      motion.samples = *motion::ReadWaveformFile(supply.path);  // without a stop flag, never nothing
+      return true;
+    case Kind::File: {
+      std::optional<std::vector<motion::WaveformSample>> samples =
+          motion::ReadWaveformFile(supply.path, stop);
+      if (!samples) return false;
+      motion.samples = std::move(*samples);
       break;
+    }
     case Kind::Samples:
       motion.samples = supply.samples;
       break;
   }
   motion.waveform = motion::SupplyShape::Samples;
+  return true;
 }
 
 std::vector<const motion::MotionFigureRow*> AskedFigures(const FigureRequest& figures,
@@ -184,7 +189,10 @@ DesignAnswer AnswerDesign(const DesignStudy& study, const RunControl& control) {
 
   std::optional<MotionPlan> plan = MotionPlanFor(study.values.motion, study.figures, study.exact);
   if (plan) {
-    if (study.supply) ReadSupply(plan->inputs, *study.supply);
+    if (study.supply && !ReadSupply(plan->inputs, *study.supply, control.stop.Flag())) {
+      answer.stopped = true;
+      return answer;
+    }
     if (auto rejected = RejectedMotionInputs({p, plan->inputs}, study.figures, {})) {
       answer.motion =
           motion::MotionOutcome{motion::MotionOutcome::Kind::InputRejected, std::move(*rejected), {}, {}};

@@ -4,6 +4,7 @@
 // design calculated with its references and figures (kelvor-calc NAME=TEXT ..., kelvor.calculate).
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -75,8 +76,9 @@ using ReadAlso = std::function<std::optional<long double>(std::size_t place)>;
 InputValues ReadInputs(const DesignInputs& inputs, const ReadAlso& also = {});
 
 // Sets the supply's shape of `motion` as `supply` names it, reading a waveform file (throws
-// motion::WaveformError for one it cannot use).
-void ReadSupply(motion::MotionInputs& motion, const SupplyRequest& supply);
+// motion::WaveformError for one it cannot use) until `stop` reads true: false when it stopped.
+bool ReadSupply(motion::MotionInputs& motion, const SupplyRequest& supply,
+                const std::atomic<bool>* stop = nullptr);
 
 // The figures of the motion a request asks for: every one (kelvor-calc --motion without --figures), or
 // those listed, and those its search reads (its goal, its limits).

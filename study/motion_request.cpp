@@ -24,7 +24,10 @@ MotionAnswer AnswerMotion(const MotionStudy& study, const RunControl& control,
   answer.warning = RulesMayBeOff(p, answer.outcome.results);
   motion::MotionInputs inputs = study.values.motion;
   try {
-    if (study.supply) ReadSupply(inputs, *study.supply);
+    if (study.supply && !ReadSupply(inputs, *study.supply, control.stop.Flag())) {
+      answer.kind = Kind::Stopped;
+      return answer;
+    }
   } catch (const motion::WaveformError& error) {
     answer.kind = Kind::InputRejected;
     answer.message = error.what();

@@ -72,6 +72,8 @@ const char* const ExpectedUsageLine =
     "usage: kelvor-calc [NAME=TEXT ...] [--sweep NAME=FROM:TO:COUNT[:log] | --sweep NAME=V1,V2,... ...]\n"
     "                   [--shard K/N] [--maximize|--minimize RESULT --vary NAME=LO:HI ... [--limit "
     "RESULT<=VALUE ...]]\n"
+    "                   [--pareto GOAL,GOAL,... --vary NAME=LO:HI ... [--limit ...]]\n"
+    "                   [--tolerance NAME=+-X% ... [--samples N] [--limit ...]] [--sensitivity]\n"
     "                   [--motion [--trace FILE]] [--figures FIGURE,...]\n"
     "                   [--csv] [--full] [--exact] [--jobs N] [--quiet] [--help] [--version]\n";
 

@@ -200,10 +200,6 @@ TEST(Waveform, SkipsAByteOrderMarkAndEndsAtAStop) {
 
   const std::atomic<bool> stop{true};
   EXPECT_FALSE(ReadWaveformFile(marked, &stop));
-  MotionInputs inputs;
-  EXPECT_FALSE(SetWaveform(inputs, marked, &stop));
-  EXPECT_EQ(inputs.waveform, SupplyShape::Sine);
-  EXPECT_TRUE(inputs.samples.empty());
   std::remove(marked.c_str());
 }
 

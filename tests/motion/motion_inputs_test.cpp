@@ -222,15 +222,6 @@ TEST(Waveform, FileThatIsMissingOrEmptyIsAnError) {
   std::ofstream(empty) << "0,0\n0.01,5\n";
   EXPECT_EQ(ReadWaveformFile(empty)->size(), 2u);
 
-  // The supply's text: two words for the shapes, any other text a file's name.
-  MotionInputs inputs;
-  SetWaveform(inputs, empty);
-  EXPECT_EQ(inputs.waveform, SupplyShape::Samples);
-  EXPECT_EQ(inputs.samples.size(), 2u);
-  SetWaveform(inputs, "square");
-  EXPECT_EQ(inputs.waveform, SupplyShape::Square);
-  EXPECT_TRUE(inputs.samples.empty());
-  EXPECT_THROW(SetWaveform(inputs, missing), WaveformError);
   std::remove(empty.c_str());
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -13,6 +16,7 @@
 
 #include "calc/fault_check.h"
 #include "design/numeric_text.h"
+#include "motion/waveform.h"
 #include "study/design_request.h"
 #include "study/search_request.h"
 #include "study/sweep_request.h"
@@ -146,6 +150,21 @@ TEST(SupplyRequest, NamesTheBuiltInShapesAndFilesApart) {
   EXPECT_EQ(SupplyRequest::File("wave.csv").Text(), "wave.csv");
   const SupplyRequest samples{SupplyRequest::Kind::Samples, {}, {{0, 1}, {1, 1}}};
   EXPECT_FALSE(samples.Text().has_value());
+
+  // Read: the shapes set, a file's samples read (unless a stop comes first), a missing file refused.
+  const std::string path = testing::TempDir() + "kelvor-supply.csv";
+  std::ofstream(path) << "0,0\n0.01,5\n";
+  motion::MotionInputs inputs;
+  EXPECT_TRUE(ReadSupply(inputs, SupplyRequest::FromText(path)));
+  EXPECT_EQ(inputs.waveform, motion::SupplyShape::Samples);
+  EXPECT_EQ(inputs.samples.size(), 2u);
+  EXPECT_TRUE(ReadSupply(inputs, SupplyRequest::FromText("square")));
+  EXPECT_EQ(inputs.waveform, motion::SupplyShape::Square);
+  EXPECT_TRUE(inputs.samples.empty());
+  const std::atomic<bool> stop{true};
+  EXPECT_FALSE(ReadSupply(inputs, SupplyRequest::File(path), &stop));
+  std::remove(path.c_str());
+  EXPECT_THROW(ReadSupply(inputs, SupplyRequest::File(path)), motion::WaveformError);
 }
 
 TEST(AnswerArguments, NameTheGivenAndTheVariedInputsInTheWindowsOrderAsShellWords) {
