@@ -98,7 +98,8 @@ class FrontRun {
         for (std::size_t i = next++; i < count && !Stopped(); i = next++) {
           const auto first = shares.begin() + static_cast<std::ptrdiff_t>(i * Dimension());
           batch[i] = Evaluate(std::vector<double>(first, first + static_cast<std::ptrdiff_t>(Dimension())));
-          if (onEvaluation_) onEvaluation_(++evaluations_);
+          const std::uint64_t count = ++evaluations_;
+          if (onEvaluation_) onEvaluation_(count);
         }
       });
     }
@@ -160,7 +161,8 @@ class FrontRun {
         std::vector<double> shares(lastX);
         for (double& share : shares) share = std::clamp(share, 0.0, 1.0);
         tried.push_back(Evaluate(std::move(shares)));
-        if (onEvaluation_) onEvaluation_(++evaluations_);
+        const std::uint64_t count = ++evaluations_;
+        if (onEvaluation_) onEvaluation_(count);
       }
       return tried.back();
     };

@@ -56,6 +56,7 @@ TEST(Front, IsTheSameOnAnyNumberOfThreadsAndHoldsNoDominatedDesign) {
     for (const FrontDesign& other : one.designs) EXPECT_FALSE(Dominates(other, one.designs[d]));
   }
   EXPECT_GT(one.hypervolume, 0);
+  EXPECT_GT(one.evaluations, 8u * 5);  // the first population and four generations, then the polish
   EXPECT_LE(one.evaluations, MostFrontEvaluations(problem));
 }
 
