@@ -20,6 +20,7 @@
 #include "design/evaluate_design.h"
 #include "design/rules_accuracy.h"
 #include "motion/motion_figures.h"
+#include "study/design_request.h"
 
 namespace kelvor::python {
 
@@ -77,6 +78,9 @@ py::object WarningOrNone(const AccuracyWarning& warning);
 // The figures `rows` of `figures`, each a numpy.longdouble or None.
 py::list FiguresList(const motion::MotionFigures& figures,
                      std::span<const motion::MotionFigureRow* const> rows);
+
+// The figures named, as a request asks for them (UnknownNameError, RequestError as study::FigurePlaces).
+study::FigureRequest FigureRequestOf(const std::vector<std::string>& names);
 
 // Raises the package's exception `name` (kelvor/_errors.py) with `message`.
 [[noreturn]] void ThrowPackageError(const char* name, const std::string& message);

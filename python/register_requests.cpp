@@ -42,12 +42,12 @@ std::vector<study::AxisRequest> AxesOf(
   return requests;
 }
 
-study::FigureRequest FiguresOf(const std::vector<std::string>& names) {
+}  // namespace
+
+study::FigureRequest FigureRequestOf(const std::vector<std::string>& names) {
   const std::vector<std::string_view> views(names.begin(), names.end());
   return {false, study::FigurePlaces(views)};
 }
-
-}  // namespace
 
 void RegisterRequests(py::module_& m) {
   py::enum_<study::Spacing>(m, "Spacing", "How a swept input's points are formed.")
@@ -146,8 +146,8 @@ void RegisterRequests(py::module_& m) {
       .def(py::init([](study::DesignInputs inputs,
                        const std::vector<std::pair<std::string, study::PointsRequest>>& axes,
                        const std::vector<std::string>& figures, bool exact) {
-             study::SweepRequest request{std::move(inputs), AxesOf(axes), std::nullopt, FiguresOf(figures),
-                                         exact};
+             study::SweepRequest request{std::move(inputs), AxesOf(axes), std::nullopt,
+                                         FigureRequestOf(figures), exact};
              request.Check();
              return request;
            }),
@@ -167,7 +167,7 @@ void RegisterRequests(py::module_& m) {
                    request.varied.push_back(study::RangeRequest::Of(name, lo, hi));
                  for (const std::string& limit : limits)
                    request.limits.push_back(study::LimitRequest::FromText(limit));
-                 request.figures = FiguresOf(figures);
+                 request.figures = FigureRequestOf(figures);
                  request.Check();
                  return request;
                }),
@@ -193,7 +193,7 @@ void RegisterRequests(py::module_& m) {
 
   py::class_<study::DesignRequest>(m, "DesignRequest", "One design, with its references and figures.")
       .def(py::init([](study::DesignInputs inputs, const std::vector<std::string>& figures, bool exact) {
-             study::DesignRequest request{std::move(inputs), FiguresOf(figures), exact};
+             study::DesignRequest request{std::move(inputs), FigureRequestOf(figures), exact};
              request.Check();
              return request;
            }),

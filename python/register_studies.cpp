@@ -131,11 +131,6 @@ std::vector<study::LimitRequest> LimitsOf(const std::vector<std::string>& texts)
   return limits;
 }
 
-study::FigureRequest FigureListOf(const std::vector<std::string>& names) {
-  const std::vector<std::string_view> views(names.begin(), names.end());
-  return {false, study::FigurePlaces(views)};
-}
-
 }  // namespace
 
 void RegisterStudies(py::module_& m) {
@@ -153,7 +148,7 @@ void RegisterStudies(py::module_& m) {
                  for (const auto& [name, lo, hi] : varied)
                    request.search.varied.push_back(study::RangeRequest::Of(name, lo, hi));
                  request.search.limits = LimitsOf(limits);
-                 request.search.figures = FigureListOf(figures);
+                 request.search.figures = FigureRequestOf(figures);
                  request.Check();
                  return request;
                }),
@@ -238,7 +233,7 @@ void RegisterStudies(py::module_& m) {
                        const std::vector<std::string>& limits, const std::vector<std::string>& figures,
                        const py::object& samples) {
              study::TolerancesRequest request{std::move(inputs), TolerancesOf(tolerances), LimitsOf(limits),
-                                              FigureListOf(figures),
+                                              FigureRequestOf(figures),
                                               study::ReadSamples(py::str(samples).cast<std::string>())};
              request.Check();
              return request;
@@ -294,7 +289,7 @@ void RegisterStudies(py::module_& m) {
   py::class_<study::SensitivityRequest>(m, "SensitivityRequest", "A design's sensitivities.")
       .def(py::init([](study::DesignInputs inputs, const std::vector<std::string>& figures,
                        const std::vector<std::string>& tolerances) {
-             study::SensitivityRequest request{std::move(inputs), FigureListOf(figures),
+             study::SensitivityRequest request{std::move(inputs), FigureRequestOf(figures),
                                                TolerancesOf(tolerances)};
              request.Check();
              return request;

@@ -140,6 +140,14 @@ std::optional<MotionPlan> MotionPlanFor(const motion::MotionInputs& inputs,
   return plan;
 }
 
+std::optional<MotionPlan> ReadMotionPlan(const motion::MotionInputs& inputs,
+                                         std::span<const motion::MotionFigureRow* const> figures, bool exact,
+                                         const std::optional<SupplyRequest>& supply) {
+  std::optional<MotionPlan> plan = MotionPlanFor(inputs, figures, exact);
+  if (plan && supply) ReadSupply(plan->inputs, *supply);
+  return plan;
+}
+
 std::optional<std::string> RejectedMotionInputs(const InputValues& values,
                                                 std::span<const motion::MotionFigureRow* const> figures,
                                                 std::span<const std::size_t> varying) {

@@ -102,6 +102,11 @@ void CheckMotionInputsRead(std::span<const std::size_t> used, bool figuresAsked)
 std::optional<MotionPlan> MotionPlanFor(const motion::MotionInputs& inputs,
                                         std::span<const motion::MotionFigureRow* const> figures, bool exact);
 
+// MotionPlanFor, with the supply's shape read into its inputs (a waveform file: motion::WaveformError).
+std::optional<MotionPlan> ReadMotionPlan(const motion::MotionInputs& inputs,
+                                         std::span<const motion::MotionFigureRow* const> figures, bool exact,
+                                         const std::optional<SupplyRequest>& supply);
+
 // Where no motion input is among the places `varying` (swept or varied: each design is checked then as it
 // comes), the first motion input that breaks its rule for every design, checked before anything is computed;
 // the magnet's start only where `figures` need a run and dz is not varying.

@@ -115,20 +115,30 @@ class FrontRun {
     return costs;
   }
 
-  // Each anchor polished (Polish), side by side on the run's threads: the best design each polish found, in
-  // the anchors' order; the anchor itself where its polish found none better.
-  std::vector<Evaluation> PolishAll(const std::vector<Evaluation>& anchors, std::size_t trials) {
-    std::vector<Evaluation> polished(anchors);
+  // A design to polish: from `anchor`, goal `goal` made as good as it can be while, for a design along the
+  // front, every other goal stays as good as the anchor's (`alongFront`), or, for an end of the front, only
+  // the limits hold.
+  struct Polishing {
+    Evaluation anchor;
+    std::size_t goal = 0;
+    bool alongFront = true;
+  };
+
+  // Each polishing run (Polish), side by side on the run's threads: the best design each found, in their
+  // order; the anchor itself where its polish found none better.
+  std::vector<Evaluation> PolishAll(const std::vector<Polishing>& polishings, std::size_t trials) {
+    std::vector<Evaluation> polished;
+    for (const Polishing& polishing : polishings) polished.push_back(polishing.anchor);
     std::atomic<std::size_t> next{0};
-    RunOnThreads(std::min<std::size_t>(JobsOf(control_), std::max<std::size_t>(anchors.size(), 1)), [&] {
+    RunOnThreads(std::min<std::size_t>(JobsOf(control_), std::max<std::size_t>(polishings.size(), 1)), [&] {
       SetCalculationFloatingPointMode();
-      for (std::size_t a = next++; a < anchors.size() && !Stopped(); a = next++) {
-        for (const Evaluation& design : Polish(anchors[a], trials)) {
+      for (std::size_t a = next++; a < polishings.size() && !Stopped(); a = next++) {
+        const Polishing& polishing = polishings[a];
+        for (const Evaluation& design : Polish(polishing, trials)) {
           const bool keeps =
-              design.feasible &&
-              std::ranges::all_of(std::views::iota(std::size_t{1}, Goals()),
-                                  [&](std::size_t g) { return design.scaled[g] <= anchors[a].scaled[g]; });
-          if (keeps && design.scaled[0] < polished[a].scaled[0]) polished[a] = design;
+              design.feasible && (!polishing.alongFront || KeepsTheOtherGoals(design, polishing));
+          if (keeps && design.scaled[polishing.goal] < polished[a].scaled[polishing.goal])
+            polished[a] = design;
         }
       }
     });
@@ -143,7 +153,15 @@ class FrontRun {
   // From a design of the front, COBYLA (NLopt) towards the front: the first goal as good as it can be made
   // while every other goal stays as good as the anchor's and every limit holds, within `trials` designs.
   // Each anchor's polish is the same whatever the threads; the designs it tried, in order.
-  std::vector<Evaluation> Polish(const Evaluation& anchor, std::size_t trials) {
+  bool KeepsTheOtherGoals(const Evaluation& design, const Polishing& polishing) const {
+    for (std::size_t g = 0; g < Goals(); ++g) {
+      if (g != polishing.goal && design.scaled[g] > polishing.anchor.scaled[g]) return false;
+    }
+    return true;
+  }
+
+  std::vector<Evaluation> Polish(const Polishing& polishing, std::size_t trials) {
+    const Evaluation& anchor = polishing.anchor;
     std::vector<Evaluation> tried;
     const std::size_t dimension = Dimension();
     nlopt::opt local(nlopt::LN_COBYLA, static_cast<unsigned>(dimension));
@@ -168,10 +186,11 @@ class FrontRun {
     };
     std::function<double(const double*)> cost = [&](const double* x) {
       const Evaluation& e = at(x);
-      return e.usable ? e.scaled[0] : Unusable;
+      return e.usable ? e.scaled[polishing.goal] : Unusable;
     };
     std::vector<std::function<double(const double*)>> constraints;
-    for (std::size_t g = 1; g < Goals(); ++g) {
+    for (std::size_t g = 0; g < Goals() && polishing.alongFront; ++g) {
+      if (g == polishing.goal) continue;
       constraints.emplace_back([&, g](const double* x) {
         const Evaluation& e = at(x);
         return e.usable ? e.scaled[g] - anchor.scaled[g] : 1.0;
@@ -351,7 +370,8 @@ std::uint64_t MostFrontEvaluations(const FrontProblem& problem) {
       problem.population != 0 ? problem.population : DefaultPopulation(dimension, problem.goals.size());
   const std::uint64_t generations =
       problem.generations != 0 ? problem.generations : DefaultGenerations(dimension);
-  return population * (generations + 1) + AnchorsPerMember * population * PolishTrials(dimension);
+  return population * (generations + 1) +
+         (AnchorsPerMember * population + problem.goals.size()) * PolishTrials(dimension);
 }
 
 FrontAnswer Front(const FrontProblem& problem, const RunControl& control,
@@ -379,12 +399,18 @@ FrontAnswer Front(const FrontProblem& problem, const RunControl& control,
   std::vector<Evaluation> polished;
   if (!run->Stopped()) {
     const std::vector<const Evaluation*> found = NonDominated(run->Archive(), problem);
-    std::vector<Evaluation> anchors;
+    std::vector<FrontRun::Polishing> polishings;
     const std::size_t most = AnchorsPerMember * population;
     for (std::size_t a = 0; a < found.size() && a < most; ++a) {
-      anchors.push_back(*found[found.size() <= most ? a : a * found.size() / most]);
+      polishings.push_back({*found[found.size() <= most ? a : a * found.size() / most], 0, true});
     }
-    polished = run->PolishAll(anchors, PolishTrials(dimension));
+    // The front's ends: each goal as good as it can be within the limits alone, from the design best in it.
+    for (std::size_t g = 0; g < problem.goals.size() && !found.empty(); ++g) {
+      const auto best =
+          std::ranges::min_element(found, {}, [&](const Evaluation* e) { return e->scaled[g]; });
+      polishings.push_back({**best, g, false});
+    }
+    polished = run->PolishAll(polishings, PolishTrials(dimension));
   }
   const std::vector<const Evaluation*> front =
       NonDominated(run->Stopped() ? run->Archive() : polished, problem);

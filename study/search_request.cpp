@@ -36,6 +36,22 @@ LimitRequest LimitRequest::FromText(std::string_view text) {
           NumberInput::Text(text.substr(at + 2))};
 }
 
+std::vector<std::size_t> LimitPlaces(const std::vector<LimitRequest>& limits) {
+  std::vector<std::size_t> places;
+  for (const LimitRequest& limit : limits) places.push_back(limit.result);
+  return places;
+}
+
+std::vector<ResultLimit> ReadLimits(const std::vector<LimitRequest>& limits) {
+  std::vector<ResultLimit> read;
+  for (const LimitRequest& limit : limits) {
+    const motion::MotionFigureRow* figure = FigureAt(limit.result);
+    read.push_back({figure == nullptr ? FormResults[limit.result].field : nullptr, ResultName(limit.result),
+                    limit.relation, ReadNumber(limit.value), figure});
+  }
+  return read;
+}
+
 void SearchRequest::Check() const {
   InputUses uses;
   for (std::size_t place = 0; place < InputPlaces; ++place) {
@@ -44,8 +60,8 @@ void SearchRequest::Check() const {
   for (const RangeRequest& range : varied) uses.Use(range.input, InputUse::Varied);
   CheckVariedCount(varied.size());
   if (!objective || varied.empty()) throw RequestError("--maximize and --minimize need at least one --vary");
-  std::vector<std::size_t> read = {objective->result};
-  for (const LimitRequest& limit : limits) read.push_back(limit.result);
+  std::vector<std::size_t> read = LimitPlaces(limits);
+  read.push_back(objective->result);
   CheckMotionInputsRead(uses.Places(), !AskedFigures(figures, read).empty());
 }
 
@@ -76,17 +92,12 @@ SearchStudy ReadSearch(const SearchRequest& request) {
   problem.objectiveFigure = FigureAt(request.objective->result);
   if (problem.objectiveFigure == nullptr) problem.objective = FormResults[request.objective->result].field;
 
-  std::vector<std::size_t> read = {request.objective->result};
-  for (const LimitRequest& limit : request.limits) read.push_back(limit.result);
+  std::vector<std::size_t> read = LimitPlaces(request.limits);
+  read.push_back(request.objective->result);
   study.figures = AskedFigures(request.figures, read);
   // The search compares designs by the rules; --exact applies to the answer alone.
-  problem.motion = MotionPlanFor(values.motion, study.figures, false);
-  if (problem.motion && request.inputs.supply) ReadSupply(problem.motion->inputs, *request.inputs.supply);
-  for (const LimitRequest& limit : request.limits) {
-    const motion::MotionFigureRow* figure = FigureAt(limit.result);
-    problem.limits.push_back({figure == nullptr ? FormResults[limit.result].field : nullptr,
-                              ResultName(limit.result), limit.relation, ReadNumber(limit.value), figure});
-  }
+  problem.motion = ReadMotionPlan(values.motion, study.figures, false, request.inputs.supply);
+  problem.limits = ReadLimits(request.limits);
   if (problem.motion) {
     std::vector<std::size_t> varied;
     for (const RangeRequest& range : request.varied) varied.push_back(range.input);

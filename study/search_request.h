@@ -44,6 +44,11 @@ struct LimitRequest {
   static LimitRequest FromText(std::string_view text);
 };
 
+// The results or figures the limits read, their places in the order given.
+std::vector<std::size_t> LimitPlaces(const std::vector<LimitRequest>& limits);
+// The limits read, in the order given (ConversionError for a value that is not a number).
+std::vector<ResultLimit> ReadLimits(const std::vector<LimitRequest>& limits);
+
 struct SearchRequest {
   DesignInputs inputs;  // the inputs not varied
   std::optional<ObjectiveRequest> objective;

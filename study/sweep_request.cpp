@@ -138,9 +138,7 @@ SweepStudy ReadSweep(const SweepRequest& request) {
   study.plan.base = values.parameters;
   study.plan.exact = request.exact;
   study.figures = AskedFigures(request.figures);
-  study.plan.motion = MotionPlanFor(values.motion, study.figures, request.exact);
-  if (study.plan.motion && request.inputs.supply)
-    ReadSupply(study.plan.motion->inputs, *request.inputs.supply);
+  study.plan.motion = ReadMotionPlan(values.motion, study.figures, request.exact, request.inputs.supply);
   study.total = GridSize(study.plan.axes);
   study.plan.points = request.shard ? ShardRange(study.total, request.shard->part, request.shard->parts)
                                     : PointRange{0, study.total};

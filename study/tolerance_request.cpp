@@ -16,7 +16,7 @@ constexpr std::string_view PlusMinus = "\u00b1";
 }
 
 // Reads the tolerances at their inputs' places: ReadAlso for ReadInputs, keeping each half in `halves`.
-ReadAlso TolerancesRead(const std::vector<ToleranceRequest>& tolerances, std::vector<long double>& halves) {
+ReadAlso HalvesRead(const std::vector<ToleranceRequest>& tolerances, std::vector<long double>& halves) {
   halves.assign(tolerances.size(), 0);
   return [&tolerances, &halves](std::size_t place) -> std::optional<long double> {
     for (std::size_t t = 0; t < tolerances.size(); ++t) {
@@ -122,53 +122,68 @@ std::uint64_t ReadSamples(std::string_view text) {
 void TolerancesRequest::Check() const {
   if (tolerances.empty()) throw RequestError("a tolerance run needs at least one --tolerance");
   if (samples < 1 || samples > MaxSamples) ReadSamples(std::to_string(samples));
-  std::vector<std::size_t> read;
-  for (const LimitRequest& limit : limits) read.push_back(limit.result);
-  CheckTolerances(inputs, tolerances, !AskedFigures(figures, read).empty());
+  CheckTolerances(inputs, tolerances, !AskedFigures(figures, LimitPlaces(limits)).empty());
 }
 
 void SensitivityRequest::Check() const {
   CheckTolerances(inputs, tolerances, !AskedFigures(figures).empty());
 }
 
+namespace {
+
+// What a tolerance run and a sensitivity read alike: the design and the tolerances in the window's order,
+// then the motion's plan for `figures` with the supply's shape.
+struct TolerancesRead {
+  InputValues values;
+  std::vector<long double> halves;
+  std::optional<MotionPlan> motion;
+};
+
+TolerancesRead ReadDesignAndTolerances(const DesignInputs& inputs,
+                                       const std::vector<ToleranceRequest>& tolerances,
+                                       const std::vector<const motion::MotionFigureRow*>& figures) {
+  TolerancesRead read;
+  read.values = ReadInputs(inputs, HalvesRead(tolerances, read.halves));
+  read.motion = ReadMotionPlan(read.values.motion, figures, false, inputs.supply);
+  return read;
+}
+
+std::optional<std::string> Rejected(const TolerancesRead& read,
+                                    const std::vector<ToleranceRequest>& tolerances,
+                                    const std::vector<const motion::MotionFigureRow*>& figures) {
+  if (!read.motion) return std::nullopt;
+  std::vector<std::size_t> varying;
+  for (const ToleranceRequest& tolerance : tolerances) varying.push_back(tolerance.input);
+  return RejectedMotionInputs({read.values.parameters, read.motion->inputs}, figures, varying);
+}
+
+}  // namespace
+
 ToleranceStudy ReadTolerances(const TolerancesRequest& request) {
   request.Check();
-  std::vector<long double> halves;
-  const InputValues values = ReadInputs(request.inputs, TolerancesRead(request.tolerances, halves));
+  const std::vector<const motion::MotionFigureRow*> figures =
+      AskedFigures(request.figures, LimitPlaces(request.limits));
+  const TolerancesRead read = ReadDesignAndTolerances(request.inputs, request.tolerances, figures);
   ToleranceStudy study;
   TolerancePlan& plan = study.plan;
-  plan.design = values.parameters;
+  plan.design = read.values.parameters;
   plan.samples = request.samples;
-  std::vector<std::size_t> read;
-  for (const LimitRequest& limit : request.limits) read.push_back(limit.result);
-  const std::vector<const motion::MotionFigureRow*> figures = AskedFigures(request.figures, read);
-  plan.motion = MotionPlanFor(values.motion, figures, false);
-  if (plan.motion && request.inputs.supply) ReadSupply(plan.motion->inputs, *request.inputs.supply);
-  plan.inputs = Tolerated(request.tolerances, halves, values);
+  plan.motion = read.motion;
+  plan.inputs = Tolerated(request.tolerances, read.halves, read.values);
   plan.results = ResultsAndFigures(figures);
-  for (const LimitRequest& limit : request.limits) {
-    const motion::MotionFigureRow* figure = FigureAt(limit.result);
-    plan.limits.push_back({figure == nullptr ? FormResults[limit.result].field : nullptr,
-                           ResultName(limit.result), limit.relation, ReadNumber(limit.value), figure});
-  }
-  if (plan.motion) {
-    std::vector<std::size_t> varying;
-    for (const ToleranceRequest& tolerance : request.tolerances) varying.push_back(tolerance.input);
-    study.rejected = RejectedMotionInputs({values.parameters, plan.motion->inputs}, figures, varying);
-  }
+  plan.limits = ReadLimits(request.limits);
+  study.rejected = Rejected(read, request.tolerances, figures);
   return study;
 }
 
 SensitivityStudy ReadSensitivity(const SensitivityRequest& request) {
   request.Check();
-  std::vector<long double> halves;
-  const InputValues values = ReadInputs(request.inputs, TolerancesRead(request.tolerances, halves));
+  const std::vector<const motion::MotionFigureRow*> figures = AskedFigures(request.figures);
+  const TolerancesRead read = ReadDesignAndTolerances(request.inputs, request.tolerances, figures);
   SensitivityStudy study;
   SensitivityPlan& plan = study.plan;
-  plan.design = values.parameters;
-  const std::vector<const motion::MotionFigureRow*> figures = AskedFigures(request.figures);
-  plan.motion = MotionPlanFor(values.motion, figures, false);
-  if (plan.motion && request.inputs.supply) ReadSupply(plan.motion->inputs, *request.inputs.supply);
+  plan.design = read.values.parameters;
+  plan.motion = read.motion;
   for (const FormInput& input : FormInputs) plan.inputs.push_back({input.field, nullptr, input.name});
   if (plan.motion) {
     // The motion's inputs that hold a number of their own (not those the design fills in).
@@ -186,9 +201,8 @@ SensitivityStudy ReadSensitivity(const SensitivityRequest& request) {
     }
   }
   plan.results = ResultsAndFigures(figures);
-  plan.screened = Tolerated(request.tolerances, halves, values);
-  if (plan.motion)
-    study.rejected = RejectedMotionInputs({values.parameters, plan.motion->inputs}, figures, {});
+  plan.screened = Tolerated(request.tolerances, read.halves, read.values);
+  study.rejected = Rejected(read, request.tolerances, figures);
   return study;
 }
 
