@@ -72,6 +72,19 @@ void ThrowOnFault();
   return std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) != 0;
 }
 
+// Hands the caller's floating-point environment back as it found it, whatever was raised in between: for
+// work that reads or checks values (a conversion, a rule) on a caller's behalf and must leave no flag behind.
+class CallersFlagsKept {
+ public:
+  CallersFlagsKept() noexcept { std::feholdexcept(&caller_); }
+  ~CallersFlagsKept() { std::fesetenv(&caller_); }
+  CallersFlagsKept(const CallersFlagsKept&) = delete;
+  CallersFlagsKept& operator=(const CallersFlagsKept&) = delete;
+
+ private:
+  std::fenv_t caller_;
+};
+
 // The x87 control word the calculation needs: 64-bit significand, round to nearest, every fault masked
 // (faults are read from the flags, never trapped). It is the x86-64 default; start-up sets it all the same.
 inline constexpr unsigned short CalculationControlWord = 0x037F;

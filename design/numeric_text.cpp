@@ -139,19 +139,6 @@ constexpr int MostSearchedDigits = 38;
 
 __extension__ using WideDigits = unsigned __int128;  // up to 38 decimal digits
 
-// Hands the caller's floating-point environment back as it found it, whatever the conversions in between
-// raised (std::to_chars may raise inexact).
-class CallersFlagsKept {
- public:
-  CallersFlagsKept() { std::feholdexcept(&caller_); }
-  ~CallersFlagsKept() { std::fesetenv(&caller_); }
-  CallersFlagsKept(const CallersFlagsKept&) = delete;
-  CallersFlagsKept& operator=(const CallersFlagsKept&) = delete;
-
- private:
-  std::fenv_t caller_;
-};
-
 // ParseNumber's value of `text`, with a text past the largest extended value read as infinity.
 long double ReadOrInfinity(const std::string& text) {
   try {

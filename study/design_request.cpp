@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "calc/fault_check.h"
 #include "design/numeric_text.h"
 #include "motion/waveform.h"
 #include "study/exact_results.h"
@@ -151,6 +152,7 @@ std::optional<MotionPlan> ReadMotionPlan(const motion::MotionInputs& inputs,
 std::optional<std::string> RejectedMotionInputs(const InputValues& values,
                                                 std::span<const motion::MotionFigureRow* const> figures,
                                                 std::span<const std::size_t> varying) {
+  const CallersFlagsKept kept;  // a request is read with the caller's flags left as they were
   const auto isVarying = [&](std::size_t place) {
     return std::ranges::find(varying, place) != varying.end();
   };

@@ -184,6 +184,9 @@ TEST(Reliability, AStiffOrEndlessRunEndsWhenItsWorkBudgetIsSpent) {
 // Out of memory is status 6 wherever it strikes (the series of ten million samples ran out of it inside the
 // run, and that was reported as the solver's failure, status 7).
 TEST(Reliability, OutOfMemoryIsStatusSix) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves more address space than the limit leaves";
+#endif
   const test::ProgramRun run =
       Shell("ulimit -v 600000; exec \"$K\" --motion --csv sample_step=5e-9 > /dev/null");
   EXPECT_EQ(run.status, 6);
