@@ -144,6 +144,7 @@ std::optional<MotionPlan> MotionPlanFor(const motion::MotionInputs& inputs,
 std::optional<MotionPlan> ReadMotionPlan(const motion::MotionInputs& inputs,
                                          std::span<const motion::MotionFigureRow* const> figures, bool exact,
                                          const std::optional<SupplyRequest>& supply) {
+  const CallersFlagsKept kept;  // the tables' store sizes its hash table in floating point
   std::optional<MotionPlan> plan = MotionPlanFor(inputs, figures, exact);
   if (plan && supply) ReadSupply(plan->inputs, *supply);
   return plan;
