@@ -685,6 +685,7 @@ TEST(KelvorCalc, ABrokenMotionInputOrWaveformIsAUsageErrorAndNothingIsComputed) 
        "kelvor-calc: stroke must be above 0 m\n"},
       // The design first.
       {{"--motion", "Lambda=1", "mass=-1"}, 1, "Введите Lambda < 1\n"},
+      {{"--motion", "Lambda=2", "waveform=" + missing}, 1, "Введите Lambda < 1\n"},
       {{"--motion", "D=0", "mass=-1"}, 3, "Floating point division by zero.\n"},
       // Usage.
       {{"mass=0.002"},

@@ -146,6 +146,11 @@ def test_an_input_that_cannot_be_used_is_refused_with_kelvor_calc_s_message(tmp_
     assert run.err == f"kelvor-calc: {refused.value}\n"
 
 
+def test_the_designs_rules_come_before_its_waveform_file(tmp_path):
+    with pytest.raises(kelvor.RuleError, match="Lambda < 1"):
+        kelvor.simulate(kelvor.Design(Lambda="2"), waveform=str(tmp_path / "missing.csv"))
+
+
 def test_waveform_arrays_names_and_values_are_checked():
     with pytest.raises(kelvor.MotionInputError, match="times must increase"):
         kelvor.simulate(waveform=([0, 0.002, 0.001], [1, 2, 3]))
