@@ -12,6 +12,7 @@
 #include "design/evaluate_design.h"
 #include "design/form_texts.h"
 #include "design/numeric_text.h"
+#include "study/coil_sums_cache.h"
 #include "study/stream.h"
 #include "study/sweep.h"
 #include "study/threads.h"
@@ -25,8 +26,10 @@ VariedInput Varied(long double DriveParameters::*field, const char* name, const 
 }
 
 // The largest F over the grid of the varied inputs' ranges with `count` points each, among the designs that
-// calculate and keep P at or below `mostPower`.
+// calculate and keep P at or below `mostPower`. Designs of one geometry share its coil sums (the same bits as
+// computed afresh), so a grid over the supply costs one calculation of the sums per geometry.
 long double BestGridForce(const Problem& problem, std::size_t count, long double mostPower) {
+  CoilSumsCache sums(1024);
   std::vector<SweepAxis> axes;
   for (const VariedInput& input : problem.varied) {
     axes.push_back({input.field, input.name, Spacing::Linear, input.lo, input.hi, count, {}});
@@ -35,7 +38,8 @@ long double BestGridForce(const Problem& problem, std::size_t count, long double
   StreamInOrder<int>(
       forces.size(), DefaultJobs(),
       [&](std::uint64_t i) {
-        const DesignOutcome outcome = EvaluateDesign(AtPoint(problem.base, axes, GridPoint(axes, i)));
+        const DesignOutcome outcome =
+            EvaluateDesign(AtPoint(problem.base, axes, GridPoint(axes, i)), {}, sums.Source());
         if (outcome.kind == DesignOutcome::Kind::Calculated && outcome.results.P <= mostPower) {
           forces[i] = outcome.results.F;
         }
