@@ -50,11 +50,17 @@ std::string HelpText() {
       "Calculates one design of the moving-magnet actuator as the Kelvor window does, sweeps inputs over\n";
   help +=
       "a grid of points, or searches ranges of inputs for the design that maximises or minimises a result.\n";
-  help += "Numbers are read as the window reads its fields, with the full stop as the decimal separator.\n\n";
-  help += "Inputs (NAME, the window's default text, the window's label):\n";
+  help += "Numbers are read as the window reads its fields, with the full stop as the decimal separator,\n";
+  help +=
+      "and may end in the input's unit, with an SI prefix or none (a to T; u or \u00b5 for micro; a mass\n";
+  help += "in g, kg): R2=20mm, D=100um, mass=20g, f=1kHz, U=12V, Br=1.2T. The prefix is a power of ten in\n";
+  help += "the number's exponent, so 20mm reads to the same bits as 20e-3. A number without a unit is in\n";
+  help += "the SI unit listed. A later NAME=TEXT replaces an earlier one, so a design's arguments can be\n";
+  help += "followed by changes.\n\n";
+  help += "Inputs (NAME, the window's default text, unit, the window's label):\n";
   for (const FormInput& input : FormInputs) {
     help.append("  ").append(PadRight(input.name, 8)).append(PadRight(input.defaultText, 8));
-    help.append(input.label).append("\n");
+    help.append(PadRight(input.unit.empty() ? "-" : input.unit, 4)).append(input.label).append("\n");
   }
   help += "\nResults: ";
   help += study::NamesOf<FormResult>(FormResults);
@@ -77,12 +83,11 @@ std::string HelpText() {
   help +=
       "\nThe figures are asked for by --motion (all), by --figures, or as RESULT of --maximize, --minimize\n";
   help +=
-      "and --limit; the motion's inputs may be named, swept and varied only then. Fmin and Fmean cost a\n";
-  help += "force-constant table: table_points calculations of the design, made once for every design with\n";
-  help += "the same magnet, coils, wire and stroke (a sweep of U, f, dz or a motion input reuses it), and\n";
-  help +=
-      "whose force integrals designs of another wire share; t10 ... z_phase a run of the motion as well;\n";
-  help += "Km, tau_e and T_steady neither.\n";
+      "and --limit; the motion's inputs may be named in any mode, and change nothing where no figure is\n";
+  help += "asked for. Fmin and Fmean cost a force-constant table: table_points calculations of the design,\n";
+  help += "made once for every design with the same magnet, coils, wire and stroke (a sweep of U, f, dz or\n";
+  help += "a motion input reuses it), and whose force integrals designs of another wire share; t10 ...\n";
+  help += "z_phase a run of the motion as well; Km, tau_e and T_steady neither.\n";
 
   const std::string mostPoints = std::to_string(study::MaxSweepPoints);
   const std::string mostJobs = std::to_string(study::MaxJobs);
@@ -121,7 +126,7 @@ std::string HelpText() {
       {"", "unaccounted for; with --sweep or a search, every figure of every design"},
       {"--trace FILE", "with --motion: the run's time series as CSV into FILE"},
       {"--figures FIGURE,...", "these figures too: after one design's results, as a sweep's columns,"},
-      {"", "after the best design's results (in the order of the list above)"},
+      {"", "after the best design's results (in the order given)"},
       {"--csv", "the results as one CSV line under a header line; with --motion, the run's"},
       {"", "time series (t,z,v,i,u,force,emf,power,T) in place of its figures"},
       {"--full", "the results with 21 significant digits instead of four"},

@@ -1,6 +1,12 @@
 #include "cli/run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -14,6 +20,7 @@
 #include "cli/study_modes.h"
 #include "design/numeric_text.h"
 #include "motion/waveform.h"
+#include "study/design_file.h"
 #include "study/exact_results.h"
 #include "study/optimise.h"
 #include "study/sweep_rows.h"
@@ -21,6 +28,38 @@
 
 namespace kelvor::cli {
 namespace {
+
+// --save FILE: the design file written to a new file beside FILE, which takes FILE's place once whole, so a
+// failed write leaves what was there. The reason of a failure, or nothing.
+std::optional<std::string> WriteDesignFile(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".new";
+  const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) return std::string(std::strerror(errno));
+  std::size_t written = 0;
+  std::optional<std::string> failure;
+  while (written < text.size() && !failure) {
+    const ssize_t n = ::write(descriptor, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure = std::strerror(errno);
+    if (n > 0) written += static_cast<std::size_t>(n);
+  }
+  if (::close(descriptor) != 0 && !failure) failure = std::strerror(errno);
+  if (!failure && ::rename(temporary.c_str(), path.c_str()) != 0) failure = std::strerror(errno);
+  if (failure) std::remove(temporary.c_str());
+  return failure;
+}
+
+// Saves the design file of `inputs` (with `replaced` texts) where --save asks: the status of a failure.
+std::optional<int> SaveDesign(const CommandLine& commandLine, const study::DesignInputs& inputs,
+                              const std::vector<study::NamedText>& replaced, Output& output) {
+  if (!commandLine.save) return std::nullopt;
+  const std::string text = study::DesignFileText(inputs, replaced);
+  if (const std::optional<std::string> failure = WriteDesignFile(*commandLine.save, text)) {
+    output.Error("kelvor-calc: cannot save the design to " + *commandLine.save + ": " + *failure + "\n");
+    return ExitWriteFailed;
+  }
+  return std::nullopt;
+}
 
 study::RunControl ControlOf(const CommandLine& commandLine, const Output& output) {
   return {commandLine.jobs.value_or(0), output.Stop()};
@@ -153,6 +192,10 @@ int Optimize(const study::SearchRequest& request, const study::SearchStudy& stud
     return answer.stopped ? ExitStopped : ExitNoFeasibleDesign;
   }
 
+  std::vector<study::NamedText> answerTexts;
+  for (std::size_t v = 0; v < request.varied.size() && v < answer.texts.size(); ++v)
+    answerTexts.push_back({request.varied[v].input, answer.texts[v]});
+  if (const auto status = SaveDesign(commandLine, request.inputs, answerTexts, output)) return *status;
   const std::string arguments = study::AnswerArguments(request, answer);
   std::string results = Results(answer.results, commandLine, notation);
   bool stopped = answer.stopped;
@@ -228,9 +271,14 @@ int Run(std::span<const std::string_view> arguments, Output& output) {
       const study::SearchRequest request = commandLine.Search();
       return Optimize(request, study::ReadSearch(request), commandLine, notation, output);
     }
-    if (commandLine.motion)
-      return MotionMode(study::ReadMotion(commandLine.Motion()), commandLine, notation, output);
-    return Calculate(study::ReadDesignRequest(commandLine.Design()), commandLine, notation, output);
+    if (commandLine.motion) {
+      study::MotionStudy motion = study::ReadMotion(commandLine.Motion());
+      if (const auto status = SaveDesign(commandLine, commandLine.inputs, {}, output)) return *status;
+      return MotionMode(std::move(motion), commandLine, notation, output);
+    }
+    const study::DesignStudy design = study::ReadDesignRequest(commandLine.Design());
+    if (const auto status = SaveDesign(commandLine, commandLine.inputs, {}, output)) return *status;
+    return Calculate(design, commandLine, notation, output);
   } catch (const study::RequestError& error) {
     output.Error("kelvor-calc: " + std::string(error.what()) + "\n" + std::string(UsageLine) + "\n");
     return ExitBadText;

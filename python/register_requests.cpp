@@ -183,7 +183,8 @@ void RegisterRequests(py::module_& m) {
               names.emplace_back(row->name);
             return names;
           },
-          "The figures the search reads and shows, in their table's order.");
+          "The figures the search reads and shows: those asked for in their order, then the goal's and "
+          "limits'.");
 
   py::class_<study::MotionRequest>(m, "MotionRequest", "One design in motion.")
       .def(py::init([](study::DesignInputs inputs, bool exact, bool series) {

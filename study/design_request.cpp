@@ -7,6 +7,7 @@
 #include "design/numeric_text.h"
 #include "motion/waveform.h"
 #include "study/exact_results.h"
+#include "study/units.h"
 
 namespace kelvor::study {
 
@@ -44,6 +45,16 @@ void DesignInputs::Give(std::size_t place, NumberInput number) {
   }
 }
 
+void DesignInputs::Forget(std::size_t place) {
+  if (place < MotionInputPlace) {
+    design[place].reset();
+  } else if (place < WaveformPlace) {
+    motion[place - MotionInputPlace].reset();
+  } else {
+    supply.reset();
+  }
+}
+
 const std::optional<NumberInput>& DesignInputs::NumberAt(std::size_t place) const {
   static const std::optional<NumberInput> none;
   if (place < MotionInputPlace) return design[place];
@@ -73,9 +84,9 @@ InputValues ReadInputs(const DesignInputs& inputs, const ReadAlso& also) {
     };
     const std::optional<NumberInput>& number = inputs.NumberAt(place);
     if (row == nullptr) {
-      set(number ? ReadNumber(*number) : ParseNumber(FormInputs[place].defaultText, '.'));
+      set(number ? ReadInputNumber(*number, place) : ParseNumber(FormInputs[place].defaultText, '.'));
     } else if (number && !LeavesToTheDesign(*row, *number)) {
-      set(ReadNumber(*number));
+      set(ReadInputNumber(*number, place));
     }
     if (also) {
       if (const std::optional<long double> value = also(place)) set(*value);
@@ -112,22 +123,16 @@ bool ReadSupply(motion::MotionInputs& motion, const SupplyRequest& supply, const
 std::vector<const motion::MotionFigureRow*> AskedFigures(const FigureRequest& figures,
                                                          std::span<const std::size_t> alsoPlaces) {
   std::vector<bool> asked(motion::MotionFigureRows.size(), figures.all && figures.listed.empty());
-  for (const std::size_t figure : figures.listed) asked[figure] = true;
   for (const std::size_t place : alsoPlaces) {
     if (place >= FigurePlace) asked[place - FigurePlace] = true;
   }
-  return FiguresInOrder(asked);
-}
-
-void CheckMotionInputsRead(std::span<const std::size_t> used, bool figuresAsked) {
-  if (figuresAsked) return;
-  for (const std::size_t place : used) {
-    if (place >= MotionInputPlace) {
-      throw RequestError(
-          "input " + Quoted(InputName(place)) +
-          " is the motion's: it needs --motion, --figures, or a figure as the goal or a limit");
-    }
+  std::vector<const motion::MotionFigureRow*> inOrder;
+  for (const std::size_t figure : figures.listed) {
+    inOrder.push_back(&motion::MotionFigureRows[figure]);
+    asked[figure] = false;
   }
+  for (const motion::MotionFigureRow* row : FiguresInOrder(asked)) inOrder.push_back(row);
+  return inOrder;
 }
 
 std::optional<MotionPlan> MotionPlanFor(const motion::MotionInputs& inputs,
@@ -170,13 +175,7 @@ std::optional<std::string> RejectedMotionInputs(const InputValues& values,
   return std::nullopt;
 }
 
-void DesignRequest::Check() const {
-  std::vector<std::size_t> named;
-  for (std::size_t place = 0; place < InputPlaces; ++place) {
-    if (inputs.Gives(place)) named.push_back(place);
-  }
-  CheckMotionInputsRead(named, !AskedFigures(figures).empty());
-}
+void DesignRequest::Check() const {}
 
 DesignStudy ReadDesignRequest(const DesignRequest& request) {
   request.Check();

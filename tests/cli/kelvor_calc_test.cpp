@@ -75,6 +75,7 @@ const char* const ExpectedUsageLine =
     "                   [--pareto GOAL,GOAL,... --vary NAME=LO:HI ... [--limit ...]]\n"
     "                   [--tolerance NAME=+-X% ... [--samples N] [--limit ...]] [--sensitivity]\n"
     "                   [--motion [--trace FILE]] [--figures FIGURE,...]\n"
+    "                   [--design FILE] [--save FILE]\n"
     "                   [--csv] [--full] [--exact] [--jobs N] [--quiet] [--help] [--version]\n";
 
 TEST(KelvorCalc, TheDefaultDesignPlainAndAsCsv) {
@@ -196,7 +197,10 @@ TEST(KelvorCalc, HelpPrintsTheUsageAndTheInputs) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.out.starts_with(ExpectedUsageLine)) << run.out;
-  EXPECT_NE(run.out.find("  Lambda  0.6     Фактор упаковки Lambda (<1)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  Lambda  0.6     -   Фактор упаковки Lambda (<1)\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  R2      0.01    m   Внешний радиус R2, м\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  f       0       Hz  Частота, Гц\n"), std::string::npos) << run.out;
 }
 
 // The version is the project's, and like --help it stands before any other argument is read.
@@ -687,12 +691,6 @@ TEST(KelvorCalc, ABrokenMotionInputOrWaveformIsAUsageErrorAndNothingIsComputed) 
       {{"--motion", "Lambda=1", "mass=-1"}, 1, "Введите Lambda < 1\n"},
       {{"--motion", "D=0", "mass=-1"}, 3, "Floating point division by zero.\n"},
       // Usage.
-      {{"mass=0.002"},
-       2,
-       std::string(
-           "kelvor-calc: input 'mass' is the motion's: it needs --motion, --figures, or a figure as the "
-           "goal or a limit\n") +
-           ExpectedUsageLine},
       {{"--sweep", "waveform=sine,square", "--motion"},
        2,
        std::string("kelvor-calc: the supply's shape 'waveform' is a text: it cannot be swept\n") +
@@ -802,6 +800,21 @@ TEST(KelvorCalc, ASearchForTheQuickestStrokeNamesADesignThatReproducesIt) {
   std::string results;
   for (std::size_t i = 1; i < 10; ++i) results += lines[i] + "\n";
   EXPECT_EQ(again.out, results);
+  // The line alone is the design without its motion: the motion's inputs change none of the eight.
+  std::vector<std::string> alone = Words(lines[0]);
+  alone.push_back("--full");
+  const test::ProgramRun design = KelvorCalc(alone);
+  ASSERT_EQ(design.status, 0) << design.err;
+  EXPECT_EQ(design.out, results.substr(0, results.size() - lines[9].size() - 1));
+  // A later argument overrides the line's: U=24 after the line's U=12 is the line with U=24 alone.
+  std::vector<std::string> replaced = alone;
+  ASSERT_EQ(replaced.front(), "U=12");
+  replaced.front() = "U=24";
+  alone.push_back("U=24");
+  const test::ProgramRun overridden = KelvorCalc(alone);
+  EXPECT_EQ(overridden.status, 0) << overridden.err;
+  EXPECT_NE(overridden.out, design.out);
+  EXPECT_EQ(overridden.out, KelvorCalc(replaced).out);
 }
 
 // Ctrl+C or SIGTERM while a long motion runs (5000 periods at 50 Hz): it ends at once, and nothing is
