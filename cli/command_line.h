@@ -28,7 +28,7 @@ inline constexpr std::string_view UsageLine =
     "                   [--tolerance NAME=+-X% ... [--samples N] [--limit ...]] [--sensitivity]\n"
     "                   [--motion [--trace FILE]] [--figures FIGURE,...]\n"
     "                   [--design FILE] [--save FILE]\n"
-    "                   [--csv] [--full] [--exact] [--jobs N] [--quiet] [--help] [--version]";
+    "                   [--csv] [--full] [--exact] [--jobs N] [--quiet] [--rules] [--help] [--version]";
 
 // A command line that cannot run as written: a request's error, with the usage line after it.
 using UsageError = study::RequestError;

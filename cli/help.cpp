@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "design/form_texts.h"
+#include "design/rule_words.h"
 #include "motion/motion_figures.h"
 #include "motion/motion_inputs.h"
 #include "study/coil_sums_cache.h"
@@ -127,6 +128,12 @@ std::string HelpText() {
       {"--trace FILE", "with --motion: the run's time series as CSV into FILE"},
       {"--figures FIGURE,...", "these figures too: after one design's results, as a sweep's columns,"},
       {"", "after the best design's results (in the order given)"},
+      {"--design FILE", "the inputs of FILE: NAME=TEXT lines, blank lines and # comments, as"},
+      {"", "--save writes them; named where --design stands, so later NAME=TEXT"},
+      {"", "replace them, and --sweep or --vary of one of them takes its place"},
+      {"--save FILE", "writes the design (every input, as given or by default) to FILE in the"},
+      {"", "form --design reads, or a search's best design; with one design, --motion"},
+      {"", "or a search"},
       {"--csv", "the results as one CSV line under a header line; with --motion, the run's"},
       {"", "time series (t,z,v,i,u,force,emf,power,T) in place of its figures"},
       {"--full", "the results with 21 significant digits instead of four"},
@@ -138,7 +145,8 @@ std::string HelpText() {
       {"--jobs N",
        "threads (1 to " + mostJobs + "; default: one per CPU it may use) for a sweep's points, a"},
       {"", "search's refinements and the motion's force-constant tables"},
-      {"--quiet", "no progress line and no accuracy warning on standard error"},
+      {"--quiet", "no progress line and no accuracy or plausibility warning on standard error"},
+      {"--rules", "the window's rules in their order, each with its message and its meaning"},
       {"--help", "this text"},
       {"--version", "the program's version"},
   };
@@ -211,6 +219,18 @@ std::string HelpText() {
     help.append(Wrapped(status.meaning, 7)).append("\n");
   }
   return help;
+}
+
+std::string RulesText() {
+  std::string text =
+      "The window's rules, checked in this order: the first broken one is the outcome, its message the\n"
+      "window's (kelvor-calc adds its meaning in English on standard error). A rule holds only where its\n"
+      "condition is true, so a number that is not a number (NaN) breaks the first rule that reads it.\n\n";
+  for (const RuleWords& rule : RulesInWords) {
+    text.append("  ").append(PadRight(std::to_string(rule.number), 4)).append(PadRight(rule.condition, 14));
+    text.append(rule.message).append("\n      ").append(Wrapped(rule.explanation, 6)).append("\n");
+  }
+  return text;
 }
 
 }  // namespace kelvor::cli

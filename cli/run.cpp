@@ -19,6 +19,7 @@
 #include "cli/report.h"
 #include "cli/study_modes.h"
 #include "design/numeric_text.h"
+#include "design/rule_words.h"
 #include "motion/waveform.h"
 #include "study/design_file.h"
 #include "study/exact_results.h"
@@ -254,6 +255,10 @@ int Run(std::span<const std::string_view> arguments, Output& output) {
     output.Write(HelpText());
     return ExitCalculated;
   }
+  if (NamesOption(arguments, "--rules")) {
+    output.Write(RulesText());
+    return ExitCalculated;
+  }
   if (NamesOption(arguments, "--version")) {
     output.Write("kelvor-calc " KELVOR_VERSION "\n");
     return ExitCalculated;
@@ -304,9 +309,16 @@ void WarnIfOff(const AccuracyWarning& warning, const CommandLine& commandLine, O
 
 std::optional<int> NotCalculated(const DesignOutcome& outcome, Output& output) {
   switch (outcome.kind) {
-    case DesignOutcome::Kind::BrokenRule:
-      output.Error(std::string(outcome.message) + "\n");
+    case DesignOutcome::Kind::BrokenRule: {
+      // The window's message, then what it means (kelvor-calc --rules lists them all).
+      std::string text = std::string(outcome.message) + "\n";
+      if (const RuleWords* rule = RuleOfMessage(outcome.message)) {
+        text += "kelvor-calc: rule " + std::to_string(rule->number) + " (" + std::string(rule->condition) +
+                "): " + std::string(rule->explanation) + "\n";
+      }
+      output.Error(text);
       return ExitBrokenRule;
+    }
     case DesignOutcome::Kind::FloatingPointFault:
       output.Error(std::string(outcome.message) + ".\n");
       return ExitFloatingPoint;

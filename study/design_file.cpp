@@ -21,13 +21,14 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// NAME=TEXT, or nothing for a text that is not one.
-std::optional<NamedText> NameAndText(std::string_view word) {
+// NAME=TEXT, or nothing for a text that is not one; a file's line with blanks around = (`trim`).
+std::optional<NamedText> NameAndText(std::string_view word, bool trim) {
   const std::size_t equals = word.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  const std::string_view name = Trimmed(word.substr(0, equals));
+  const std::string_view name = trim ? Trimmed(word.substr(0, equals)) : word.substr(0, equals);
   if (name.empty()) return std::nullopt;
-  return NamedText{InputPlace(name), std::string(Trimmed(word.substr(equals + 1)))};
+  const std::string_view text = word.substr(equals + 1);
+  return NamedText{InputPlace(name), std::string(trim ? Trimmed(text) : text)};
 }
 
 // The input's text: the one in `replaced`, else the one given, else the default.
@@ -60,7 +61,7 @@ std::vector<NamedText> ReadDesignText(std::string_view text, std::string_view so
     const std::string_view line = Trimmed(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty() || line.front() == '#') continue;
-    std::optional<NamedText> input = NameAndText(line);
+    std::optional<NamedText> input = NameAndText(line, true);
     if (!input) {
       throw RequestError(std::string(source) + ", line " + std::to_string(number) + ": " + Quoted(line) +
                          " is not NAME=TEXT");
@@ -118,8 +119,8 @@ std::vector<NamedText> ReadArgumentsText(std::string_view text) {
         i += 2;
       }
     }
-    std::optional<NamedText> input = NameAndText(word);
-    if (!input || word.front() == '=') throw RequestError(Quoted(word) + " is not NAME=TEXT");
+    std::optional<NamedText> input = NameAndText(word, false);
+    if (!input) throw RequestError(Quoted(word) + " is not NAME=TEXT");
     named.push_back(std::move(*input));
   }
   return named;
