@@ -213,6 +213,15 @@ std::string HelpText() {
   help +=
       "and suggests --exact; sweeps and searches count such designs at the end. Standard output and the\n";
   help += "exit status stay as they are.\n";
+  help +=
+      "\nPlausibility: where the rules let through a design that cannot be built (a negative wire "
+      "diameter,\n";
+  help +=
+      "whose results are those of -D; a wire thicker than the winding is deep or high; fewer than one "
+      "turn;\n";
+  help +=
+      "with T_steady or T_final computed, a coil above 200 C), a warning on standard error says so, and\n";
+  help += "a search counts such designs at the end. Standard output and the exit status stay as they are.\n";
   help += "\nExit status:\n";
   for (const ExitStatusRow& status : ExitStatuses) {
     help.append("  ").append(PadRight(std::to_string(status.code), 5));

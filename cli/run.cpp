@@ -220,6 +220,12 @@ int Optimize(const study::SearchRequest& request, const study::SearchStudy& stud
   output.Flush();
   CountOff(answer.mayBeOff, answer.evaluations, "designs evaluated", commandLine, output);
   WarnIfOff(answer.warning, commandLine, output);
+  if (answer.implausible != 0 && !commandLine.quiet) {
+    output.Error("kelvor-calc: warning: " +
+                 study::CountImplausibleText(answer.implausible, answer.evaluations, "designs evaluated") +
+                 "\n");
+  }
+  WarnIfImplausible(answer.bestImplausible, commandLine, output);
   return ExitCalculated;
 }
 
@@ -247,6 +253,7 @@ int Calculate(const study::DesignStudy& study, const CommandLine& commandLine, N
   output.Write(text);
   output.Flush();
   WarnIfOff(answer.warning, commandLine, output);
+  WarnIfImplausible(answer.implausible, commandLine, output);
   return ExitCalculated;
 }
 
@@ -305,6 +312,12 @@ void WarnIfOff(const AccuracyWarning& warning, const CommandLine& commandLine, O
   if (!warning.Any() || commandLine.quiet) return;
   output.Error("kelvor-calc: warning: " + study::MayBeOffText(warning) +
                std::string(commandLine.exact ? "" : AdviseExact) + "\n");
+}
+
+void WarnIfImplausible(const study::Implausible& implausible, const CommandLine& commandLine,
+                       Output& output) {
+  if (!implausible.Any() || commandLine.quiet) return;
+  output.Error("kelvor-calc: warning: " + study::ImplausibleText(implausible) + "\n");
 }
 
 std::optional<int> NotCalculated(const DesignOutcome& outcome, Output& output) {

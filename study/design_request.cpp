@@ -193,6 +193,7 @@ DesignAnswer AnswerDesign(const DesignStudy& study, const RunControl& control) {
   answer.outcome = EvaluateDesign(p);
   if (answer.outcome.kind != DesignOutcome::Kind::Calculated) return answer;
   answer.warning = RulesMayBeOff(p, answer.outcome.results);
+  answer.implausible = ImplausibleDesign(p, answer.outcome.results);
 
   std::optional<MotionPlan> plan = MotionPlanFor(study.values.motion, study.figures, study.exact);
   if (plan) {
@@ -214,6 +215,9 @@ DesignAnswer AnswerDesign(const DesignStudy& study, const RunControl& control) {
     answer.motion = FiguresOf(*plan, p, answer.outcome, plan->inputs, control.stop, control.jobs);
     answer.stopped = answer.stopped || answer.motion->kind == motion::MotionOutcome::Kind::Stopped;
   }
+  const bool figures = answer.motion && answer.motion->kind == motion::MotionOutcome::Kind::Done;
+  answer.implausible =
+      ImplausibleDesign(p, answer.outcome.results, figures ? &answer.motion->figures : nullptr);
   answer.stopped = answer.stopped || control.stop.Requested();
   return answer;
 }

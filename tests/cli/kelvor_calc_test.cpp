@@ -968,6 +968,40 @@ TEST(KelvorCalc, TheAccuracyWarningGoesToStandardErrorAlone) {
   }
 }
 
+// A design the rules let through but that cannot be built is calculated as ever, with a warning on standard
+// error alone: a negative wire diameter (the results are those of the positive one), and in a search the
+// designs evaluated that could not be built, counted, then the answer's own reasons.
+TEST(KelvorCalc, APlausibilityWarningGoesToStandardErrorAlone) {
+  const std::string cannot = "kelvor-calc: warning: the design cannot be built: ";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } rows[] = {
+      {{"D=-0.0001"}, cannot + "the wire's diameter D is negative (the results are those of -D)\n"},
+      {{"D=-0.1mm", "--csv", "--full"},
+       cannot + "the wire's diameter D is negative (the results are those of -D)\n"},
+      {{"U=24", "D=1mm", "--figures", "T_steady"},
+       cannot + "the coil runs hotter than 200 C, where its wire's enamel fails\n"},
+      {{"U=24", "--maximize", "F", "--vary", "D=0.01mm:5mm", "--figures", "T_steady"},
+       "kelvor-calc: warning: 263 of 265 designs evaluated cannot be built (a negative wire diameter, a wire "
+       "thicker than its winding, fewer than one turn or a coil hotter than 200 C)\n" +
+           cannot +
+           "a coil has fewer than one turn (N < 1); the coil runs hotter than 200 C, where its wire's "
+           "enamel fails\n"},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> quiet = row.arguments;
+    quiet.push_back("--quiet");
+    const test::ProgramRun warned = KelvorCalc(row.arguments);
+    const test::ProgramRun silent = KelvorCalc(quiet);
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err, row.err);
+    EXPECT_EQ(silent.err, "");
+    EXPECT_EQ(warned.out, silent.out);
+  }
+  EXPECT_EQ(KelvorCalc({"D=-0.0001", "--full"}).out, KelvorCalc({"D=0.0001", "--full"}).out);
+}
+
 // The decimal separator is the full stop whatever the locale, so that scripts are portable.
 TEST(KelvorCalc, TheFullStopIsTheSeparatorUnderACommaLocale) {
   const std::string cLocale = KelvorCalc({"D1=0.003", "--csv"}).out;
