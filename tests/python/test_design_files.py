@@ -2,6 +2,7 @@
 and design files read and written by both, the motion's inputs held by the design, and the rules and warnings
 as kelvor-calc words them."""
 
+import pathlib
 import subprocess
 import warnings
 
@@ -101,3 +102,12 @@ def test_a_design_that_cannot_be_built_is_calculated_with_a_warning():
         warnings.simplefilter("error")
         positive = kelvor.calculate(D="0.0001")
     assert all(bits(negative[name]) == bits(positive[name]) for name in kelvor.RESULT_NAMES)
+
+
+def test_the_rules_page_lists_every_rule_as_kelvor_calc_does():
+    page = (pathlib.Path(__file__).parents[2] / "docs" / "rules.md").read_text(encoding="utf-8")
+    for number, condition, message, meaning in kelvor.RULES:
+        assert f"| {number} | `{condition}` | {message} | {meaning} |\n" in page, number
+    listed = run_calc(["--rules"]).out
+    for number, condition, message, meaning in kelvor.RULES:
+        assert message in listed and condition in listed, number
