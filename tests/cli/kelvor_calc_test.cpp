@@ -793,14 +793,14 @@ TEST(KelvorCalc, ASweepOfAMotionInputGivesEachDesignsFigures) {
   EXPECT_EQ(run({"--jobs", "3"}), one);
   const std::vector<std::string> lines = Lines(one);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "mass,N,R,L,I,P,F,K1,K2,status,Fmin,t90,motion_status");
+  EXPECT_EQ(lines[0], "mass,N,R,L,I,P,F,K1,K2,status,t90,Fmin,motion_status");  // the figures as asked for
   for (const char* mass : {"0.001", "0.003"}) {
     const test::ProgramRun alone =
         KelvorCalc({"U=12", std::string("mass=") + mass, "--figures", "t90,Fmin", "--csv", "--full"});
     ASSERT_EQ(alone.status, 0) << alone.err;
     const std::vector<std::string> single = Lines(alone.out);
     ASSERT_EQ(single.size(), 2u);
-    EXPECT_EQ(single[0], "N,R,L,I,P,F,K1,K2,Fmin,t90");
+    EXPECT_EQ(single[0], "N,R,L,I,P,F,K1,K2,t90,Fmin");
     const std::vector<std::string> cells = Cells(single[1]);
     std::string expected = mass;
     for (std::size_t c = 0; c < 8; ++c) expected += "," + cells[c];
@@ -848,6 +848,31 @@ TEST(KelvorCalc, ASearchForTheQuickestStrokeNamesADesignThatReproducesIt) {
   EXPECT_EQ(overridden.status, 0) << overridden.err;
   EXPECT_NE(overridden.out, design.out);
   EXPECT_EQ(overridden.out, KelvorCalc(replaced).out);
+}
+
+// A unit at the end of an input's text, wherever the input's numbers are given (a text, a sweep's points, a
+// tolerance in its unit): the same output, byte for byte, as the texts with the prefix written as an
+// exponent. A unit of another kind is a usage error naming the input and its unit.
+TEST(KelvorCalc, UnitsReadToTheBitsOfTheirExponents) {
+  const std::vector<std::string> pairs[][2] = {
+      {{"R2=20mm", "--full", "--csv"}, {"R2=20e-3", "--full", "--csv"}},
+      {{"D=100um", "mass=20g", "f=1kHz", "U=12V", "Br=1.2T", "--figures", "Km", "--full"},
+       {"D=100e-6", "mass=20e-3", "f=1e3", "U=12", "Br=1.2", "--figures", "Km", "--full"}},
+      {{"--sweep", "dz=-4mm:4mm:9", "--quiet"}, {"--sweep", "dz=-4e-3:4e-3:9", "--quiet"}},
+      {{"--tolerance", "D=+-1um", "--samples", "50"}, {"--tolerance", "D=+-1e-6", "--samples", "50"}},
+  };
+  for (const auto& pair : pairs) {
+    const test::ProgramRun unit = KelvorCalc(pair[0]);
+    EXPECT_EQ(unit.status, 0) << unit.err;
+    EXPECT_EQ(unit.out, KelvorCalc(pair[1]).out) << pair[0].front();
+  }
+  const test::ProgramRun wrong = KelvorCalc({"R2=20kg"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err,
+            std::string("kelvor-calc: input 'R2' takes m, with an SI prefix or none (20mm, 100um), not "
+                        "'kg': '20kg'\n") +
+                ExpectedUsageLine);
+  EXPECT_EQ(wrong.out, "");
 }
 
 // A design kept in a file: --save writes every input, --design reads them back to the same results to the
