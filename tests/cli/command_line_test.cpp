@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -217,6 +219,28 @@ TEST(CommandLine, ALaterTextReplacesAnEarlierOneAndEveryRequestTakesTheMotionsIn
   const study::DesignStudy without = study::ReadDesignRequest(Parse({"D=0.0002"}).Design());
   EXPECT_TRUE(with.figures.empty());
   EXPECT_EQ(with.values.parameters.D, without.values.parameters.D);
+}
+
+// A design file's inputs are named where --design stands: a later NAME=TEXT replaces one, an earlier one is
+// replaced, and a --sweep or --vary of one, before or after, takes its place.
+TEST(CommandLine, ADesignFilesInputsStandWhereTheOptionStands) {
+  const std::string file = ::testing::TempDir() + "command-line-design.txt";
+  std::ofstream(file) << "# two inputs\ndz = 5\nU=3\n";
+  const auto dz = [](const CommandLine& c) {
+    return c.inputs.design[4] ? c.inputs.design[4]->text : std::string("none");
+  };
+  EXPECT_EQ(dz(Parse({"--design", file})), "5");
+  EXPECT_EQ(dz(Parse({"--design", file, "dz=1"})), "1");
+  EXPECT_EQ(dz(Parse({"dz=1", "--design", file})), "5");
+  for (const auto& swept : {Parse({"--sweep", "dz=0,1", "--design", file}),
+                            Parse({"--design", file, "--sweep", "dz=0,1"}),
+                            Parse({"--design=" + file, "--maximize", "F", "--vary", "dz=0:1"})}) {
+    EXPECT_EQ(dz(swept), "none");
+    EXPECT_EQ(swept.inputs.design[12]->text, "3");
+  }
+  EXPECT_EQ(UsageErrorOf({"dz=1", "--design", file, "dz=2", "--sweep", "dz=0,1"}),
+            "input 'dz' is both swept and given a text");
+  std::remove(file.c_str());
 }
 
 TEST(ReadDesign, InputsNotNamedTakeTheWindowsDefaultTexts) {
