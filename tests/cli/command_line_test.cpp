@@ -232,9 +232,9 @@ TEST(CommandLine, ADesignFilesInputsStandWhereTheOptionStands) {
   EXPECT_EQ(dz(Parse({"--design", file})), "5");
   EXPECT_EQ(dz(Parse({"--design", file, "dz=1"})), "1");
   EXPECT_EQ(dz(Parse({"dz=1", "--design", file})), "5");
-  for (const auto& swept : {Parse({"--sweep", "dz=0,1", "--design", file}),
-                            Parse({"--design", file, "--sweep", "dz=0,1"}),
-                            Parse({"--design=" + file, "--maximize", "F", "--vary", "dz=0:1"})}) {
+  for (const auto& swept :
+       {Parse({"--sweep", "dz=0,1", "--design", file}), Parse({"--design", file, "--sweep", "dz=0,1"}),
+        Parse({"--design=" + file, "--maximize", "F", "--vary", "dz=0:1"})}) {
     EXPECT_EQ(dz(swept), "none");
     EXPECT_EQ(swept.inputs.design[12]->text, "3");
   }
