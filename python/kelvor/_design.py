@@ -46,7 +46,8 @@ def _defaults_table() -> str:
 
 
 class Design(Mapping[str, np.longdouble]):
-    """A design: the thirteen inputs of the window, each an 80-bit extended value (numpy.longdouble).
+    """A design: the thirteen inputs of the window, each an 80-bit extended value (numpy.longdouble), and the
+    motion's inputs it is given.
 
     ``Design(**inputs)`` names any of the inputs; the others keep the window's default texts. A value may be
     a text, read exactly as the window reads its fields but always with the full stop (``"0.004"``,
