@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "study/design_file.h"
+
 namespace kelvor::cli {
 namespace {
 
@@ -11,9 +13,9 @@ using study::InputUse;
 using study::Quoted;
 
 // The options whose value may follow them as the next argument.
-constexpr std::string_view OptionsWithValues[] = {"--jobs",     "--sweep",  "--shard",     "--maximize",
-                                                  "--minimize", "--vary",   "--limit",     "--trace",
-                                                  "--figures",  "--pareto", "--tolerance", "--samples"};
+constexpr std::string_view OptionsWithValues[] = {
+    "--jobs",  "--sweep",   "--shard",  "--maximize",  "--minimize", "--vary",   "--limit",
+    "--trace", "--figures", "--pareto", "--tolerance", "--samples",  "--design", "--save"};
 
 // The checks of options that go together only in some ways.
 void CheckCombination(const CommandLine& c) {
@@ -38,6 +40,11 @@ void CheckCombination(const CommandLine& c) {
     throw UsageError("--limit needs --maximize or --minimize");
   }
   if (c.trace && !c.motion) throw UsageError("--trace needs --motion");
+  if (c.save && (!c.sweeps.empty() || front || !c.tolerances.empty() || c.sensitivity)) {
+    throw UsageError(
+        "--save writes one design or a search's answer: not with --sweep, --pareto, --tolerance or "
+        "--sensitivity");
+  }
   if (c.trace && (!c.sweeps.empty() || c.objective)) {
     throw UsageError("--trace writes the time series of one run: not with --sweep, --maximize or --minimize");
   }
@@ -76,6 +83,13 @@ study::SensitivityRequest CommandLine::Sensitivity() const {
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   CommandLine commandLine;
   study::InputUses uses;
+  std::vector<std::size_t> fromFile;  // the inputs a design file named and no later argument
+  // A --sweep or --vary of an input a design file named takes its place.
+  const auto takeOver = [&](std::size_t input) {
+    if (std::ranges::find(fromFile, input) != fromFile.end() && !uses.UseOf(input)) {
+      commandLine.inputs.Forget(input);
+    }
+  };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     // An option's value follows it, as "--jobs 4", or is joined to it, as "--jobs=4".
@@ -107,6 +121,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       commandLine.jobs = study::ReadJobs(*jobs);
     } else if (const auto sweep = optionValue("--sweep")) {
       study::AxisRequest request = study::AxisRequest::FromText(*sweep);
+      takeOver(request.input);
       uses.Use(request.input, InputUse::Swept);
       commandLine.sweeps.push_back(std::move(request));
     } else if (const auto shard = optionValue("--shard")) {
@@ -118,6 +133,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       setGoal(study::Goal::Minimize, *minimize);
     } else if (const auto vary = optionValue("--vary")) {
       study::RangeRequest request = study::RangeRequest::FromText(*vary);
+      takeOver(request.input);
       uses.Use(request.input, InputUse::Varied);
       study::CheckVariedCount(commandLine.varied.size() + 1);
       commandLine.varied.push_back(std::move(request));
@@ -143,6 +159,18 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
     } else if (const auto figures = optionValue("--figures")) {
       if (!commandLine.figures.listed.empty()) throw UsageError("--figures is given twice");
       commandLine.figures.listed = study::FigurePlaces(*figures);
+    } else if (const auto design = optionValue("--design")) {
+      for (const study::NamedText& input : study::ReadDesignFile(std::string(*design))) {
+        // An input swept or varied already keeps its points or its range.
+        const std::optional<InputUse> use = uses.UseOf(input.place);
+        if (use && *use != InputUse::Given) continue;
+        study::GiveAll(commandLine.inputs, {input});
+        fromFile.push_back(input.place);
+      }
+    } else if (const auto save = optionValue("--save")) {
+      if (commandLine.save) throw UsageError("--save is given twice");
+      if (save->empty()) throw UsageError("--save needs a file's name");
+      commandLine.save = std::string(*save);
     } else if (argument.starts_with("-")) {
       throw UsageError("unknown option " + Quoted(argument));
     } else {

@@ -27,7 +27,8 @@ inline constexpr std::string_view UsageLine =
     "                   [--pareto GOAL,GOAL,... --vary NAME=LO:HI ... [--limit ...]]\n"
     "                   [--tolerance NAME=+-X% ... [--samples N] [--limit ...]] [--sensitivity]\n"
     "                   [--motion [--trace FILE]] [--figures FIGURE,...]\n"
-    "                   [--csv] [--full] [--exact] [--jobs N] [--quiet] [--help] [--version]";
+    "                   [--design FILE] [--save FILE]\n"
+    "                   [--csv] [--full] [--exact] [--jobs N] [--quiet] [--rules] [--help] [--version]";
 
 // A command line that cannot run as written: a request's error, with the usage line after it.
 using UsageError = study::RequestError;
@@ -51,6 +52,7 @@ struct CommandLine {
   std::vector<study::ToleranceRequest> tolerances;  // --tolerance NAME=+-X%
   std::optional<std::uint64_t> samples;             // --samples N
   bool sensitivity = false;                         // --sensitivity
+  std::optional<std::string> save;                  // --save FILE: the design, or the search's answer
 
   // The requests the arguments make, by the options given: a sweep with --sweep, a search with a goal, one
   // design in motion with --motion, and otherwise one design.
@@ -68,9 +70,11 @@ struct CommandLine {
 // swept or varied twice or two of these at once, a value the request's grammar refuses (--sweep, --shard,
 // --vary, --limit, --figures, --jobs), more varied inputs than a search takes, or an option given twice; then
 // for options that do not go together (--shard without --sweep, a search with --sweep, --vary or --limit
-// without a goal, --trace without --motion or with a sweep or a search), and last the request's own check
-// (the grid's size, a goal without --vary, the motion's inputs where nothing asks for the motion). Reads no
-// text as a number, and no file.
+// without a goal, --trace without --motion or with a sweep or a search, --save with a study of many designs),
+// and last the request's own check (the grid's size, a goal without --vary). A later NAME=TEXT replaces an
+// earlier one; --design FILE names the file's inputs where it stands, so later arguments replace them, and
+// a --sweep or --vary of an input the file names takes its place. Reads no text as a number; the one file
+// read is --design's (a RequestError for one it cannot read).
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 
 // Whether `option` (--help, --version) stands among the arguments as an option of its own rather than as the

@@ -18,13 +18,14 @@ inline constexpr std::array<ExitStatusRow, 9> ExitStatuses = {{
     {0, "calculated", "calculated; a sweep also when some of its points were not"},
     {1, "broken-rule", "a broken rule; its message goes to standard error"},
     {2, "bad-request",
-     "a text that is not a number, a motion input that breaks its rule or a waveform file that cannot be "
-     "used, or a usage error; nothing is computed"},
+     "a text that is not a number or ends in a unit of another kind, a motion input that breaks its rule, "
+     "a waveform or design file that cannot be used, or a usage error; nothing is computed"},
     {3, "floating-point-fault",
      "a floating-point fault: an invalid operation, a division by zero or an overflow"},
     {4, "no-feasible-design", "the search found no feasible design"},
     {5, "write-failed",
-     "the output could not be written (a full disk, or a reader gone while SIGPIPE is ignored): kelvor-calc "
+     "the output or the --save file could not be written (a full disk, or a reader gone while SIGPIPE is "
+     "ignored): kelvor-calc "
      "stops at the first failed write, cuts a regular file back to its last whole line and says why on "
      "standard error; a reader that goes away (kelvor-calc ... | head -1) ends kelvor-calc by SIGPIPE, "
      "quietly, as it ends other Unix tools"},

@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "design/form_texts.h"
+#include "design/rule_words.h"
 #include "motion/motion_figures.h"
 #include "motion/motion_inputs.h"
 #include "study/coil_sums_cache.h"
@@ -50,11 +51,17 @@ std::string HelpText() {
       "Calculates one design of the moving-magnet actuator as the Kelvor window does, sweeps inputs over\n";
   help +=
       "a grid of points, or searches ranges of inputs for the design that maximises or minimises a result.\n";
-  help += "Numbers are read as the window reads its fields, with the full stop as the decimal separator.\n\n";
-  help += "Inputs (NAME, the window's default text, the window's label):\n";
+  help += "Numbers are read as the window reads its fields, with the full stop as the decimal separator,\n";
+  help +=
+      "and may end in the input's unit, with an SI prefix or none (a to T; u or \u00b5 for micro; a mass\n";
+  help += "in g, kg): R2=20mm, D=100um, mass=20g, f=1kHz, U=12V, Br=1.2T. The prefix is a power of ten in\n";
+  help += "the number's exponent, so 20mm reads to the same bits as 20e-3. A number without a unit is in\n";
+  help += "the SI unit listed. A later NAME=TEXT replaces an earlier one, so a design's arguments can be\n";
+  help += "followed by changes.\n\n";
+  help += "Inputs (NAME, the window's default text, unit, the window's label):\n";
   for (const FormInput& input : FormInputs) {
     help.append("  ").append(PadRight(input.name, 8)).append(PadRight(input.defaultText, 8));
-    help.append(input.label).append("\n");
+    help.append(PadRight(input.unit.empty() ? "-" : input.unit, 4)).append(input.label).append("\n");
   }
   help += "\nResults: ";
   help += study::NamesOf<FormResult>(FormResults);
@@ -77,12 +84,11 @@ std::string HelpText() {
   help +=
       "\nThe figures are asked for by --motion (all), by --figures, or as RESULT of --maximize, --minimize\n";
   help +=
-      "and --limit; the motion's inputs may be named, swept and varied only then. Fmin and Fmean cost a\n";
-  help += "force-constant table: table_points calculations of the design, made once for every design with\n";
-  help += "the same magnet, coils, wire and stroke (a sweep of U, f, dz or a motion input reuses it), and\n";
-  help +=
-      "whose force integrals designs of another wire share; t10 ... z_phase a run of the motion as well;\n";
-  help += "Km, tau_e and T_steady neither.\n";
+      "and --limit; the motion's inputs may be named in any mode, and change nothing where no figure is\n";
+  help += "asked for. Fmin and Fmean cost a force-constant table: table_points calculations of the design,\n";
+  help += "made once for every design with the same magnet, coils, wire and stroke (a sweep of U, f, dz or\n";
+  help += "a motion input reuses it), and whose force integrals designs of another wire share; t10 ...\n";
+  help += "z_phase a run of the motion as well; Km, tau_e and T_steady neither.\n";
 
   const std::string mostPoints = std::to_string(study::MaxSweepPoints);
   const std::string mostJobs = std::to_string(study::MaxJobs);
@@ -121,7 +127,13 @@ std::string HelpText() {
       {"", "unaccounted for; with --sweep or a search, every figure of every design"},
       {"--trace FILE", "with --motion: the run's time series as CSV into FILE"},
       {"--figures FIGURE,...", "these figures too: after one design's results, as a sweep's columns,"},
-      {"", "after the best design's results (in the order of the list above)"},
+      {"", "after the best design's results (in the order given)"},
+      {"--design FILE", "the inputs of FILE: NAME=TEXT lines, blank lines and # comments, as"},
+      {"", "--save writes them; named where --design stands, so later NAME=TEXT"},
+      {"", "replace them, and --sweep or --vary of one of them takes its place"},
+      {"--save FILE", "writes the design (every input, as given or by default) to FILE in the"},
+      {"", "form --design reads, or a search's best design; with one design, --motion"},
+      {"", "or a search"},
       {"--csv", "the results as one CSV line under a header line; with --motion, the run's"},
       {"", "time series (t,z,v,i,u,force,emf,power,T) in place of its figures"},
       {"--full", "the results with 21 significant digits instead of four"},
@@ -133,7 +145,8 @@ std::string HelpText() {
       {"--jobs N",
        "threads (1 to " + mostJobs + "; default: one per CPU it may use) for a sweep's points, a"},
       {"", "search's refinements and the motion's force-constant tables"},
-      {"--quiet", "no progress line and no accuracy warning on standard error"},
+      {"--quiet", "no progress line and no accuracy or plausibility warning on standard error"},
+      {"--rules", "the window's rules in their order, each with its message and its meaning"},
       {"--help", "this text"},
       {"--version", "the program's version"},
   };
@@ -200,12 +213,33 @@ std::string HelpText() {
   help +=
       "and suggests --exact; sweeps and searches count such designs at the end. Standard output and the\n";
   help += "exit status stay as they are.\n";
+  help +=
+      "\nPlausibility: where the rules let through a design that cannot be built (a negative wire "
+      "diameter,\n";
+  help +=
+      "whose results are those of -D; a wire thicker than the winding is deep or high; fewer than one "
+      "turn;\n";
+  help +=
+      "with T_steady or T_final computed, a coil above 200 C), a warning on standard error says so, and\n";
+  help += "a search counts such designs at the end. Standard output and the exit status stay as they are.\n";
   help += "\nExit status:\n";
   for (const ExitStatusRow& status : ExitStatuses) {
     help.append("  ").append(PadRight(std::to_string(status.code), 5));
     help.append(Wrapped(status.meaning, 7)).append("\n");
   }
   return help;
+}
+
+std::string RulesText() {
+  std::string text =
+      "The window's rules, checked in this order: the first broken one is the outcome, its message the\n"
+      "window's (kelvor-calc adds its meaning in English on standard error). A rule holds only where its\n"
+      "condition is true, so a number that is not a number (NaN) breaks the first rule that reads it.\n\n";
+  for (const RuleWords& rule : RulesInWords) {
+    text.append("  ").append(PadRight(std::to_string(rule.number), 4)).append(PadRight(rule.condition, 14));
+    text.append(rule.message).append("\n      ").append(Wrapped(rule.explanation, 6)).append("\n");
+  }
+  return text;
 }
 
 }  // namespace kelvor::cli

@@ -15,4 +15,8 @@ std::string PadRight(std::string_view text, std::size_t width);
 // warning and the exit statuses.
 std::string HelpText();
 
+// What kelvor-calc --rules prints: the window's rules in their order, each with its condition, the window's
+// message and its meaning in English.
+std::string RulesText();
+
 }  // namespace kelvor::cli

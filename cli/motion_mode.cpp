@@ -246,6 +246,7 @@ int MotionMode(const study::MotionStudy& study, const CommandLine& commandLine, 
   }
   output.Flush();
   WarnIfOff(answer.warning, commandLine, output);
+  WarnIfImplausible(answer.implausible, commandLine, output);
   return ExitCalculated;
 }
 

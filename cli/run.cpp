@@ -1,6 +1,12 @@
 #include "cli/run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,7 +19,9 @@
 #include "cli/report.h"
 #include "cli/study_modes.h"
 #include "design/numeric_text.h"
+#include "design/rule_words.h"
 #include "motion/waveform.h"
+#include "study/design_file.h"
 #include "study/exact_results.h"
 #include "study/optimise.h"
 #include "study/sweep_rows.h"
@@ -21,6 +29,38 @@
 
 namespace kelvor::cli {
 namespace {
+
+// --save FILE: the design file written to a new file beside FILE, which takes FILE's place once whole, so a
+// failed write leaves what was there. The reason of a failure, or nothing.
+std::optional<std::string> WriteDesignFile(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".new";
+  const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) return std::string(std::strerror(errno));
+  std::size_t written = 0;
+  std::optional<std::string> failure;
+  while (written < text.size() && !failure) {
+    const ssize_t n = ::write(descriptor, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure = std::strerror(errno);
+    if (n > 0) written += static_cast<std::size_t>(n);
+  }
+  if (::close(descriptor) != 0 && !failure) failure = std::strerror(errno);
+  if (!failure && ::rename(temporary.c_str(), path.c_str()) != 0) failure = std::strerror(errno);
+  if (failure) std::remove(temporary.c_str());
+  return failure;
+}
+
+// Saves the design file of `inputs` (with `replaced` texts) where --save asks: the status of a failure.
+std::optional<int> SaveDesign(const CommandLine& commandLine, const study::DesignInputs& inputs,
+                              const std::vector<study::NamedText>& replaced, Output& output) {
+  if (!commandLine.save) return std::nullopt;
+  const std::string text = study::DesignFileText(inputs, replaced);
+  if (const std::optional<std::string> failure = WriteDesignFile(*commandLine.save, text)) {
+    output.Error("kelvor-calc: cannot save the design to " + *commandLine.save + ": " + *failure + "\n");
+    return ExitWriteFailed;
+  }
+  return std::nullopt;
+}
 
 study::RunControl ControlOf(const CommandLine& commandLine, const Output& output) {
   return {commandLine.jobs.value_or(0), output.Stop()};
@@ -153,6 +193,10 @@ int Optimize(const study::SearchRequest& request, const study::SearchStudy& stud
     return answer.stopped ? ExitStopped : ExitNoFeasibleDesign;
   }
 
+  std::vector<study::NamedText> answerTexts;
+  for (std::size_t v = 0; v < request.varied.size() && v < answer.texts.size(); ++v)
+    answerTexts.push_back({request.varied[v].input, answer.texts[v]});
+  if (const auto status = SaveDesign(commandLine, request.inputs, answerTexts, output)) return *status;
   const std::string arguments = study::AnswerArguments(request, answer);
   std::string results = Results(answer.results, commandLine, notation);
   bool stopped = answer.stopped;
@@ -176,6 +220,12 @@ int Optimize(const study::SearchRequest& request, const study::SearchStudy& stud
   output.Flush();
   CountOff(answer.mayBeOff, answer.evaluations, "designs evaluated", commandLine, output);
   WarnIfOff(answer.warning, commandLine, output);
+  if (answer.implausible != 0 && !commandLine.quiet) {
+    output.Error("kelvor-calc: warning: " +
+                 study::CountImplausibleText(answer.implausible, answer.evaluations, "designs evaluated") +
+                 "\n");
+  }
+  WarnIfImplausible(answer.bestImplausible, commandLine, output);
   return ExitCalculated;
 }
 
@@ -203,12 +253,17 @@ int Calculate(const study::DesignStudy& study, const CommandLine& commandLine, N
   output.Write(text);
   output.Flush();
   WarnIfOff(answer.warning, commandLine, output);
+  WarnIfImplausible(answer.implausible, commandLine, output);
   return ExitCalculated;
 }
 
 int Run(std::span<const std::string_view> arguments, Output& output) {
   if (NamesOption(arguments, "--help")) {
     output.Write(HelpText());
+    return ExitCalculated;
+  }
+  if (NamesOption(arguments, "--rules")) {
+    output.Write(RulesText());
     return ExitCalculated;
   }
   if (NamesOption(arguments, "--version")) {
@@ -228,9 +283,14 @@ int Run(std::span<const std::string_view> arguments, Output& output) {
       const study::SearchRequest request = commandLine.Search();
       return Optimize(request, study::ReadSearch(request), commandLine, notation, output);
     }
-    if (commandLine.motion)
-      return MotionMode(study::ReadMotion(commandLine.Motion()), commandLine, notation, output);
-    return Calculate(study::ReadDesignRequest(commandLine.Design()), commandLine, notation, output);
+    if (commandLine.motion) {
+      study::MotionStudy motion = study::ReadMotion(commandLine.Motion());
+      if (const auto status = SaveDesign(commandLine, commandLine.inputs, {}, output)) return *status;
+      return MotionMode(std::move(motion), commandLine, notation, output);
+    }
+    const study::DesignStudy design = study::ReadDesignRequest(commandLine.Design());
+    if (const auto status = SaveDesign(commandLine, commandLine.inputs, {}, output)) return *status;
+    return Calculate(design, commandLine, notation, output);
   } catch (const study::RequestError& error) {
     output.Error("kelvor-calc: " + std::string(error.what()) + "\n" + std::string(UsageLine) + "\n");
     return ExitBadText;
@@ -254,11 +314,24 @@ void WarnIfOff(const AccuracyWarning& warning, const CommandLine& commandLine, O
                std::string(commandLine.exact ? "" : AdviseExact) + "\n");
 }
 
+void WarnIfImplausible(const study::Implausible& implausible, const CommandLine& commandLine,
+                       Output& output) {
+  if (!implausible.Any() || commandLine.quiet) return;
+  output.Error("kelvor-calc: warning: " + study::ImplausibleText(implausible) + "\n");
+}
+
 std::optional<int> NotCalculated(const DesignOutcome& outcome, Output& output) {
   switch (outcome.kind) {
-    case DesignOutcome::Kind::BrokenRule:
-      output.Error(std::string(outcome.message) + "\n");
+    case DesignOutcome::Kind::BrokenRule: {
+      // The window's message, then what it means (kelvor-calc --rules lists them all).
+      std::string text = std::string(outcome.message) + "\n";
+      if (const RuleWords* rule = RuleOfMessage(outcome.message)) {
+        text += "kelvor-calc: rule " + std::to_string(rule->number) + " (" + std::string(rule->condition) +
+                "): " + std::string(rule->explanation) + "\n";
+      }
+      output.Error(text);
       return ExitBrokenRule;
+    }
     case DesignOutcome::Kind::FloatingPointFault:
       output.Error(std::string(outcome.message) + ".\n");
       return ExitFloatingPoint;

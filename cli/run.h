@@ -10,6 +10,7 @@
 #include "cli/output.h"
 #include "design/evaluate_design.h"
 #include "design/rules_accuracy.h"
+#include "study/warnings.h"
 
 namespace kelvor::cli {
 
@@ -20,6 +21,10 @@ std::optional<int> NotCalculated(const DesignOutcome& outcome, Output& output);
 // Where the rules' L or F of a design may be off by more than 1 % (`warning`), says so on standard error, but
 // with --quiet; never on standard output, never in the exit status.
 void WarnIfOff(const AccuracyWarning& warning, const CommandLine& commandLine, Output& output);
+
+// Where a calculated design the rules let through cannot be built (study/warnings.h), kelvor-calc says so on
+// standard error, as it does for the accuracy; --quiet silences it.
+void WarnIfImplausible(const study::Implausible& implausible, const CommandLine& commandLine, Output& output);
 
 // Runs the tool on `arguments` (the program's name left out): --help anywhere but as an option's value prints
 // the help and nothing else, and --version the version; otherwise all usage is checked, then the texts are

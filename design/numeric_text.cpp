@@ -191,9 +191,14 @@ ConversionError::ConversionError(std::string_view trimmedText)
     : std::runtime_error(ConversionMessage(trimmedText)), text_(trimmedText) {}
 
 long double ParseNumber(std::string_view text, char decimalSeparator) {
+  return ParseNumberTimesTenTo(text, decimalSeparator, 0);
+}
+
+long double ParseNumberTimesTenTo(std::string_view text, char decimalSeparator, int powerOfTen) {
   const std::string_view trimmed = Trim(text);
-  const std::optional<ScannedNumber> scanned = Scan(trimmed, decimalSeparator);
+  std::optional<ScannedNumber> scanned = Scan(trimmed, decimalSeparator);
   if (!scanned) throw ConversionError(trimmed);
+  scanned->exponent += powerOfTen;
 
   // The conversion runs on a clean set of flags, with every fault masked, and hands the caller's back after.
   std::fenv_t callerEnvironment;

@@ -32,6 +32,11 @@ class ConversionError : public std::runtime_error {
 // denormal or zero. The caller's floating-point flags are left as they were.
 long double ParseNumber(std::string_view text, char decimalSeparator);
 
+// ParseNumber of `text` with `powerOfTen` added to its decimal exponent before the value is formed, so that
+// ParseNumberTimesTenTo("20", '.', -3) is ParseNumber("20e-3", '.') to the bit (a unit's SI prefix read
+// exactly; never the value times a rounded power of ten). `powerOfTen` is at most 100 in magnitude.
+long double ParseNumberTimesTenTo(std::string_view text, char decimalSeparator, int powerOfTen);
+
 // Writes a finite result with four significant digits: the magnitude is rounded to 18 significant digits,
 // then by the fifth digit alone to four; trailing zeros are dropped; fixed notation for rounded magnitudes
 // from 0.0001 to below 10000, otherwise scientific ("1.235E4", "1E-5"). Zero, negative zero and anything

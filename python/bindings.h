@@ -75,6 +75,8 @@ py::object ResultsOrNone(const DesignOutcome& outcome);
 py::object TextsOrNone(const DesignOutcome& outcome);
 // The accuracy warning's text; None where there is none.
 py::object WarningOrNone(const AccuracyWarning& warning);
+// The plausibility warning's text, or None where the design can be built.
+py::object ImplausibleOrNone(const study::Implausible& implausible);
 // The figures `rows` of `figures`, each a numpy.longdouble or None.
 py::list FiguresList(const motion::MotionFigures& figures,
                      std::span<const motion::MotionFigureRow* const> rows);

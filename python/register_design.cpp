@@ -45,6 +45,10 @@ py::object TextsOrNone(const DesignOutcome& outcome) {
   return texts;
 }
 
+py::object ImplausibleOrNone(const study::Implausible& implausible) {
+  return implausible.Any() ? py::object(py::str(study::ImplausibleText(implausible))) : py::none();
+}
+
 py::object WarningOrNone(const AccuracyWarning& warning) {
   return warning.Any() ? py::object(py::str(study::MayBeOffText(warning))) : py::none();
 }
@@ -86,6 +90,9 @@ void RegisterDesign(py::module_& m) {
       .def_property_readonly(
           "warning", [](const DesignReply& r) { return WarningOrNone(r.answer.warning); },
           "Where the rules' L or F may be off by more than 1 %, the warning's text.")
+      .def_property_readonly(
+          "implausible", [](const DesignReply& r) { return ImplausibleOrNone(r.answer.implausible); },
+          "Where the design the rules let through cannot be built, the warning's text.")
       .def_property_readonly("exact",
                              [](const DesignReply& r) -> py::object {
                                const auto& reference = r.answer.reference;

@@ -64,6 +64,8 @@ void RegisterMotion(py::module_& m) {
           "message", [](const study::MotionAnswer& a) { return a.message; },
           "Why a motion input was refused, or where the motion could not be followed.")
       .def_property_readonly("warning", [](const study::MotionAnswer& a) { return WarningOrNone(a.warning); })
+      .def_property_readonly("implausible",
+                             [](const study::MotionAnswer& a) { return ImplausibleOrNone(a.implausible); })
       .def_property_readonly("figures",
                              [](const study::MotionAnswer& a) -> py::object {
                                if (a.kind != Kind::Done) return py::none();

@@ -2,18 +2,25 @@
 // default texts, labels and meanings, the motion's inputs and figures, the series' columns and the energy
 // balance's terms; and the numeric text.
 
+#include <pybind11/stl.h>
+
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "design/form_texts.h"
 #include "design/numeric_text.h"
+#include "design/rule_words.h"
 #include "motion/motion_figures.h"
 #include "motion/motion_inputs.h"
 #include "motion/simulate.h"
 #include "python/bindings.h"
+#include "study/design_file.h"
 #include "study/exact_results.h"
 #include "study/optimise.h"
 #include "study/request.h"
 #include "study/threads.h"
+#include "study/units.h"
 
 namespace kelvor::python {
 
@@ -71,6 +78,38 @@ void RegisterNames(py::module_& m) {
       py::arg("text"),
       "A field's text read as the window reads it (full stop), as numpy.longdouble; ValueError with the "
       "window's message (without its full stop) for a text that is not a number.");
+  m.def(
+      "parse_input",
+      [](const std::string& name, std::string_view text) {
+        try {
+          return Scalar(study::ReadInputNumber(study::NumberInput::Text(text), study::InputPlace(name)));
+        } catch (const ConversionError& error) {
+          throw py::value_error(error.what());
+        }
+      },
+      py::arg("name"), py::arg("text"),
+      "The text of the input `name` read as kelvor-calc reads it: as the window reads its fields, and with "
+      "the input's unit at its end if any (20mm is 20e-3 to the bit); RequestError naming the input for a "
+      "unit "
+      "of another kind, ValueError with the window's message for a text that is not a number.");
+  py::list rules;
+  for (const RuleWords& rule : RulesInWords) {
+    rules.append(py::make_tuple(rule.number, std::string(rule.condition), std::string(rule.message),
+                                std::string(rule.explanation)));
+  }
+  m.attr("rules") = py::tuple(rules);
+  const auto pairs = [](const std::vector<study::NamedText>& named) {
+    std::vector<std::pair<std::string, std::string>> list;
+    for (const study::NamedText& input : named)
+      list.emplace_back(std::string(study::InputName(input.place)), input.text);
+    return list;
+  };
+  m.def(
+      "read_arguments", [pairs](std::string_view text) { return pairs(study::ReadArgumentsText(text)); },
+      py::arg("text"), "NAME=TEXT arguments in one line of shell words, as (name, text) in order.");
+  m.def(
+      "read_design_file", [pairs](const std::string& path) { return pairs(study::ReadDesignFile(path)); },
+      py::arg("path"), "A design file's NAME=TEXT lines, as (name, text) in order.");
   m.def(
       "shortest_text", [](const Extended& value) { return ShortestText(OneValue(value, "a value")); },
       py::arg("value"), "The shortest text that parse_number reads back to exactly this value.");

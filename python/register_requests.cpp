@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "python/bindings.h"
+#include "study/design_file.h"
 #include "study/design_request.h"
 #include "study/motion_request.h"
 #include "study/search_request.h"
@@ -104,7 +105,10 @@ void RegisterRequests(py::module_& m) {
                                   "The inputs a request names: numbers by name, and the supply's shape.")
       .def(py::init(&InputsOf), py::kw_only(), py::arg("numbers"), py::arg("supply") = py::none())
       .def_property_readonly("arguments", &study::DesignArguments,
-                             "kelvor-calc's NAME=TEXT arguments for the inputs named, each one shell word.");
+                             "kelvor-calc's NAME=TEXT arguments for the inputs named, each one shell word.")
+      .def_property_readonly(
+          "design_file", [](const study::DesignInputs& inputs) { return study::DesignFileText(inputs); },
+          "The design file of every input (kelvor-calc --save): the texts named, the others' defaults.");
 
   py::class_<study::PointsRequest>(m, "Points", "The points of a swept input.")
       .def_static(
@@ -183,7 +187,8 @@ void RegisterRequests(py::module_& m) {
               names.emplace_back(row->name);
             return names;
           },
-          "The figures the search reads and shows, in their table's order.");
+          "The figures the search reads and shows: those asked for in their order, then the goal's and "
+          "limits'.");
 
   py::class_<study::MotionRequest>(m, "MotionRequest", "One design in motion.")
       .def(py::init([](study::DesignInputs inputs, bool exact, bool series) {

@@ -113,6 +113,15 @@ void RegisterSearch(py::module_& m) {
           "warning", [](const SearchReply& r) { return WarningOrNone(r.answer.warning); },
           "Where the answer's L or F may be off by more than 1 %, the warning's text.")
       .def_property_readonly("flagged", [](const SearchReply& r) { return r.answer.mayBeOff; })
+      .def_property_readonly(
+          "implausible", [](const SearchReply& r) { return ImplausibleOrNone(r.answer.bestImplausible); },
+          "Where the answer cannot be built, the warning's text.")
+      .def_property_readonly("implausible_count",
+                             [](const SearchReply& r) -> py::object {
+                               if (r.answer.implausible == 0) return py::none();
+                               return py::str(study::CountImplausibleText(
+                                   r.answer.implausible, r.answer.evaluations, "designs evaluated"));
+                             })
       .def_property_readonly("count_warning", [](const SearchReply& r) -> py::object {
         if (r.answer.mayBeOff == 0) return py::none();
         return py::str(study::CountOffText(r.answer.mayBeOff, r.answer.evaluations, "designs evaluated"));

@@ -8,6 +8,7 @@
 #include "design/numeric_text.h"
 #include "motion/waveform.h"
 #include "study/exact_results.h"
+#include "study/units.h"
 
 namespace kelvor::study {
 
@@ -45,6 +46,16 @@ void DesignInputs::Give(std::size_t place, NumberInput number) {
   }
 }
 
+void DesignInputs::Forget(std::size_t place) {
+  if (place < MotionInputPlace) {
+    design[place].reset();
+  } else if (place < WaveformPlace) {
+    motion[place - MotionInputPlace].reset();
+  } else {
+    supply.reset();
+  }
+}
+
 const std::optional<NumberInput>& DesignInputs::NumberAt(std::size_t place) const {
   static const std::optional<NumberInput> none;
   if (place < MotionInputPlace) return design[place];
@@ -74,9 +85,9 @@ InputValues ReadInputs(const DesignInputs& inputs, const ReadAlso& also) {
     };
     const std::optional<NumberInput>& number = inputs.NumberAt(place);
     if (row == nullptr) {
-      set(number ? ReadNumber(*number) : ParseNumber(FormInputs[place].defaultText, '.'));
+      set(number ? ReadInputNumber(*number, place) : ParseNumber(FormInputs[place].defaultText, '.'));
     } else if (number && !LeavesToTheDesign(*row, *number)) {
-      set(ReadNumber(*number));
+      set(ReadInputNumber(*number, place));
     }
     if (also) {
       if (const std::optional<long double> value = also(place)) set(*value);
@@ -113,22 +124,16 @@ bool ReadSupply(motion::MotionInputs& motion, const SupplyRequest& supply, const
 std::vector<const motion::MotionFigureRow*> AskedFigures(const FigureRequest& figures,
                                                          std::span<const std::size_t> alsoPlaces) {
   std::vector<bool> asked(motion::MotionFigureRows.size(), figures.all && figures.listed.empty());
-  for (const std::size_t figure : figures.listed) asked[figure] = true;
   for (const std::size_t place : alsoPlaces) {
     if (place >= FigurePlace) asked[place - FigurePlace] = true;
   }
-  return FiguresInOrder(asked);
-}
-
-void CheckMotionInputsRead(std::span<const std::size_t> used, bool figuresAsked) {
-  if (figuresAsked) return;
-  for (const std::size_t place : used) {
-    if (place >= MotionInputPlace) {
-      throw RequestError(
-          "input " + Quoted(InputName(place)) +
-          " is the motion's: it needs --motion, --figures, or a figure as the goal or a limit");
-    }
+  std::vector<const motion::MotionFigureRow*> inOrder;
+  for (const std::size_t figure : figures.listed) {
+    inOrder.push_back(&motion::MotionFigureRows[figure]);
+    asked[figure] = false;
   }
+  for (const motion::MotionFigureRow* row : FiguresInOrder(asked)) inOrder.push_back(row);
+  return inOrder;
 }
 
 std::optional<MotionPlan> MotionPlanFor(const motion::MotionInputs& inputs,
@@ -173,13 +178,7 @@ std::optional<std::string> RejectedMotionInputs(const InputValues& values,
   return std::nullopt;
 }
 
-void DesignRequest::Check() const {
-  std::vector<std::size_t> named;
-  for (std::size_t place = 0; place < InputPlaces; ++place) {
-    if (inputs.Gives(place)) named.push_back(place);
-  }
-  CheckMotionInputsRead(named, !AskedFigures(figures).empty());
-}
+void DesignRequest::Check() const {}
 
 DesignStudy ReadDesignRequest(const DesignRequest& request) {
   request.Check();
@@ -197,6 +196,7 @@ DesignAnswer AnswerDesign(const DesignStudy& study, const RunControl& control) {
   answer.outcome = EvaluateDesign(p);
   if (answer.outcome.kind != DesignOutcome::Kind::Calculated) return answer;
   answer.warning = RulesMayBeOff(p, answer.outcome.results);
+  answer.implausible = ImplausibleDesign(p, answer.outcome.results);
 
   std::optional<MotionPlan> plan = MotionPlanFor(study.values.motion, study.figures, study.exact);
   if (plan) {
@@ -218,6 +218,9 @@ DesignAnswer AnswerDesign(const DesignStudy& study, const RunControl& control) {
     answer.motion = FiguresOf(*plan, p, answer.outcome, plan->inputs, control.stop, control.jobs);
     answer.stopped = answer.stopped || answer.motion->kind == motion::MotionOutcome::Kind::Stopped;
   }
+  const bool figures = answer.motion && answer.motion->kind == motion::MotionOutcome::Kind::Done;
+  answer.implausible =
+      ImplausibleDesign(p, answer.outcome.results, figures ? &answer.motion->figures : nullptr);
   answer.stopped = answer.stopped || control.stop.Requested();
   return answer;
 }

@@ -22,6 +22,7 @@
 #include "study/control.h"
 #include "study/design_figures.h"
 #include "study/request.h"
+#include "study/warnings.h"
 
 namespace kelvor::study {
 
@@ -49,6 +50,8 @@ struct DesignInputs {
 
   // Names the input that is a number at `place` (study/request.h).
   void Give(std::size_t place, NumberInput number);
+  // Leaves the input at `place` (the supply's shape too) unnamed again.
+  void Forget(std::size_t place);
   // The number named at `place`, if any; for WaveformPlace, whether the supply is named.
   bool Gives(std::size_t place) const;
   const std::optional<NumberInput>& NumberAt(std::size_t place) const;
@@ -87,15 +90,11 @@ struct FigureRequest {
   std::vector<std::size_t> listed;  // places in motion::MotionFigureRows (FigurePlaces)
 };
 
-// The figures asked for, in the order of motion::MotionFigureRows: every one with `all` and nothing listed,
-// else those listed, and those at `alsoPlaces` (places of results, study/request.h; the eight are passed
-// over).
+// The figures asked for: every one with `all` and nothing listed, else those listed in the order listed; then
+// those at `alsoPlaces` not listed (places of results, study/request.h; the eight are passed over), in the
+// order of motion::MotionFigureRows.
 std::vector<const motion::MotionFigureRow*> AskedFigures(const FigureRequest& figures,
                                                          std::span<const std::size_t> alsoPlaces = {});
-
-// Throws RequestError where a motion input is named (`used`, places of inputs given, swept or varied) and no
-// figure of the motion is asked for: nothing would read it.
-void CheckMotionInputsRead(std::span<const std::size_t> used, bool figuresAsked);
 
 // The study's plan of the motion for `figures` (nothing for none): the motion's inputs, their need, and the
 // force constants from the references when `exact`.
@@ -120,7 +119,8 @@ struct DesignRequest {
   FigureRequest figures;
   bool exact = false;  // the converged references beside the rules' results
 
-  // The usage: the motion's inputs named only where figures are asked for.
+  // The usage. Every input may be named, the motion's too: one that no figure asked for reads changes
+  // nothing, so a design's inputs go whole from one request to another.
   void Check() const;
 };
 
@@ -140,6 +140,7 @@ DesignStudy ReadDesignRequest(const DesignRequest& request);
 struct DesignAnswer {
   DesignOutcome outcome;    // the rules' results, or the broken rule or the fault
   AccuracyWarning warning;  // for a calculated design: where the rules' L or F may be off by over 1 %
+  Implausible implausible;  // for a calculated design: what cannot be built (with the figures computed)
   std::optional<reference::DesignReference> reference;  // with `exact`, for a calculated design
   // With figures asked for, for a calculated design: the figures, or why there are none (a motion input that
   // breaks its rule, a motion that could not be followed, a stop).

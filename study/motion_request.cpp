@@ -57,6 +57,7 @@ MotionAnswer AnswerMotion(const MotionStudy& study, const RunControl& control,
   switch (answer.run.kind) {
     case motion::MotionOutcome::Kind::Done:
       answer.kind = control.stop.Requested() ? Kind::Stopped : Kind::Done;
+      answer.implausible = ImplausibleDesign(p, answer.outcome.results, &answer.run.figures);
       break;
     case motion::MotionOutcome::Kind::InputRejected:
       answer.kind = Kind::InputRejected;

@@ -41,6 +41,7 @@ struct MotionAnswer {
   Kind kind = Kind::Done;
   DesignOutcome outcome;    // the rules' outcome of the design
   AccuracyWarning warning;  // for a calculated design
+  Implausible implausible;  // when done: what of the design cannot be built
   std::string message;
   motion::MotionOutcome run;  // when done: the figures and the run (its series when asked for)
 };

@@ -72,6 +72,7 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
 
   const bool maximize = problem.goal == Goal::Maximize;
   std::atomic<std::uint64_t> mayBeOff = 0;
+  std::atomic<std::uint64_t> implausible = 0;
   const TrialFunction trial = [&](std::span<const double> shares, unsigned threads) {
     Trial t;
     const TrialDesign design = DesignAt(problem, shares);
@@ -80,6 +81,10 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
     if (evaluated.outcome.kind == DesignOutcome::Kind::Calculated &&
         RulesMayBeOff(design.parameters, evaluated.outcome.results).Any()) {
       mayBeOff.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (evaluated.outcome.kind == DesignOutcome::Kind::Calculated &&
+        ImplausibleDesign(design.parameters, evaluated.outcome.results, evaluated.Figures()).Any()) {
+      implausible.fetch_add(1, std::memory_order_relaxed);
     }
     if (!evaluated.Usable()) return t;
     const DriveResults& results = evaluated.outcome.results;
@@ -102,6 +107,7 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
   answer.evaluations = search.trials;
   answer.stopped = search.stopped;
   answer.mayBeOff = mayBeOff.load();
+  answer.implausible = implausible.load();
   const std::vector<double>& shares = search.found ? search.best : search.closest;
   if (shares.empty()) return answer;
 
@@ -118,6 +124,8 @@ OptimiseAnswer Optimise(const Problem& problem, const RunControl& control,
   answer.results = evaluated.outcome.results;
   answer.motion = std::move(evaluated.motion);
   answer.warning = RulesMayBeOff(answer.parameters, answer.results);
+  answer.bestImplausible =
+      ImplausibleDesign(answer.parameters, answer.results, answer.motion ? &answer.motion->figures : nullptr);
   for (const ResultLimit& limit : problem.limits) {
     answer.limitValues.push_back(ResultValue(limit.field, limit.figure, answer.results, evaluated.Figures()));
   }

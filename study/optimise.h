@@ -19,6 +19,7 @@
 #include "study/control.h"
 #include "study/design_figures.h"
 #include "study/evaluator.h"
+#include "study/warnings.h"
 
 namespace kelvor::study {
 
@@ -89,6 +90,8 @@ struct OptimiseAnswer {
   std::uint64_t evaluations = 0;   // the designs evaluated
   std::uint64_t mayBeOff = 0;      // of those the rules calculated, the ones RulesMayBeOff flags
   AccuracyWarning warning;         // the best design's
+  std::uint64_t implausible = 0;   // of those the rules calculated, the ones that cannot be built
+  Implausible bestImplausible;     // what of the best design cannot be built
   bool stopped = false;            // a stop ended the search early
   // With the problem's motion: the best design's motion inputs and its figures.
   motion::MotionInputs motionInputs;

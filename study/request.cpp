@@ -158,11 +158,10 @@ std::optional<InputUse> InputUses::UseOf(std::size_t place) const {
 
 void InputUses::Use(std::size_t place, InputUse use) {
   if (const std::optional<InputUse> earlier = UseOf(place)) {
+    // A later text replaces an earlier one: the request keeps the last.
+    if (*earlier == InputUse::Given && use == InputUse::Given) return;
     const std::string name = Quoted(InputName(place));
-    if (*earlier == use) {
-      throw RequestError("input " + name + " is " +
-                         std::string(use == InputUse::Given ? "given" : UseText(use)) + " twice");
-    }
+    if (*earlier == use) throw RequestError("input " + name + " is " + std::string(UseText(use)) + " twice");
     // The uses are named in one order, whichever came first.
     const bool earlierFirst = *earlier == InputUse::Swept || use == InputUse::Given;
     throw RequestError("input " + name + " is both " + std::string(UseText(earlierFirst ? *earlier : use)) +

@@ -109,13 +109,13 @@ std::string NamesOf(std::span<const Row> rows) {
 std::string Quoted(std::string_view text);
 
 // How a request uses its inputs: each at most one way (named with a number or the supply's shape, swept, or
-// varied), and each use once.
+// varied), and each swept or varied once; an input named again takes the later text.
 enum class InputUse { Given, Swept, Varied };
 
 class InputUses {
  public:
   // Records that the input at `place` is used so; throws RequestError ("input 'dz' is swept twice", "input
-  // 'dz' is both swept and given a text") where it is used already.
+  // 'dz' is both swept and given a text") where it is used already, but for a text given again.
   void Use(std::size_t place, InputUse use);
   std::optional<InputUse> UseOf(std::size_t place) const;
   // Every place used, in the order they came.

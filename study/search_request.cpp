@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "design/numeric_text.h"
+#include "study/units.h"
 
 namespace kelvor::study {
 
@@ -60,9 +61,6 @@ void SearchRequest::Check() const {
   for (const RangeRequest& range : varied) uses.Use(range.input, InputUse::Varied);
   CheckVariedCount(varied.size());
   if (!objective || varied.empty()) throw RequestError("--maximize and --minimize need at least one --vary");
-  std::vector<std::size_t> read = LimitPlaces(limits);
-  read.push_back(objective->result);
-  CheckMotionInputsRead(uses.Places(), !AskedFigures(figures, read).empty());
 }
 
 SearchStudy ReadSearch(const SearchRequest& request) {
@@ -77,8 +75,13 @@ SearchStudy ReadSearch(const SearchRequest& request) {
       if (range.input != place) continue;
       const std::string_view name = InputName(place);
       VariedInput& input = problem.varied[v];
-      input = {DesignFieldAt(place), name,          ReadNumber(range.lo), ReadNumber(range.hi),
-               range.lo.text,        range.hi.text, MotionRowAt(place)};
+      input = {DesignFieldAt(place),
+               name,
+               ReadInputNumber(range.lo, place),
+               ReadInputNumber(range.hi, place),
+               range.lo.text,
+               range.hi.text,
+               MotionRowAt(place)};
       if (!(input.lo < input.hi)) {
         throw RequestError("--vary " + std::string(name) + " needs LO below HI, not " +
                            Quoted(range.lo.text + ":" + range.hi.text));

@@ -57,8 +57,8 @@ struct SearchRequest {
   FigureRequest figures;  // the figures shown with the answer (the goal's and the limits' are read anyway)
   bool exact = false;     // the answer's references (the search compares designs by the rules)
 
-  // The usage: a goal, one to MaxVariedInputs varied inputs, each varied once, and the motion's inputs varied
-  // or named only where figures are asked for (the goal or a limit asks for its own).
+  // The usage: a goal, and one to MaxVariedInputs varied inputs, each varied once. A motion input varied or
+  // named where no figure is read (the goal or a limit reads its own) changes no design.
   void Check() const;
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "design/numeric_text.h"
+#include "study/units.h"
 
 namespace kelvor::study {
 namespace {
@@ -52,12 +53,16 @@ SweepAxis ReadPoints(const PointsRequest& points, std::string_view name) {
   axis.name = name;
   axis.spacing = points.spacing;
   axis.count = points.count;
+  // A swept input's points may end in its unit; a sweep of no input's (Python's linspace) in none.
+  const auto read = [&](const NumberInput& number) {
+    return name.empty() ? ReadNumber(number) : ReadInputNumber(number, InputPlace(name));
+  };
   if (points.spacing == Spacing::List) {
-    for (const NumberInput& value : points.values) axis.values.push_back(ReadNumber(value));
+    for (const NumberInput& value : points.values) axis.values.push_back(read(value));
     return axis;
   }
-  axis.from = ReadNumber(points.from);
-  axis.to = ReadNumber(points.to);
+  axis.from = read(points.from);
+  axis.to = read(points.to);
   if (points.spacing == Spacing::Log &&
       (axis.from == 0 || axis.to == 0 || std::signbit(axis.from) != std::signbit(axis.to))) {
     throw RequestError(name.empty()
@@ -116,7 +121,6 @@ void SweepRequest::Check() const {
     }
     size *= axis.points.count;
   }
-  CheckMotionInputsRead(uses.Places(), !AskedFigures(figures).empty());
 }
 
 SweepStudy ReadSweep(const SweepRequest& request) {

@@ -60,8 +60,9 @@ struct SweepRequest {
   FigureRequest figures;          // the motion's figures as columns
   bool exact = false;             // the converged references as columns
 
-  // The usage: at least one axis, each input swept once and not also named, the grid within MaxGridPoints
-  // (counted without overflow), and the motion's inputs swept or named only where figures are asked for.
+  // The usage: at least one axis, each input swept once and not also named, and the grid within
+  // MaxGridPoints (counted without overflow). A motion input swept or named where no figure is asked for
+  // changes no row.
   void Check() const;
 };
 

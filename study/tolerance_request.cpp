@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "study/units.h"
+
 namespace kelvor::study {
 namespace {
 
@@ -21,7 +23,9 @@ ReadAlso HalvesRead(const std::vector<ToleranceRequest>& tolerances, std::vector
   return [&tolerances, &halves](std::size_t place) -> std::optional<long double> {
     for (std::size_t t = 0; t < tolerances.size(); ++t) {
       if (tolerances[t].input != place) continue;
-      halves[t] = ReadNumber(tolerances[t].half);
+      // +-X% is a share; +-X is in the input's unit, and may say it.
+      halves[t] = tolerances[t].relative ? ReadNumber(tolerances[t].half)
+                                         : ReadInputNumber(tolerances[t].half, place);
       if (!(halves[t] >= 0) || !std::isfinite(halves[t])) {
         throw RequestError("a tolerance of " + Quoted(InputName(place)) +
                            " is +-X with X of 0 or more, not " + Quoted(tolerances[t].half.text));
@@ -61,14 +65,8 @@ std::vector<ToleratedInput> Tolerated(const std::vector<ToleranceRequest>& toler
   return inputs;
 }
 
-// Each input tolerated once (its nominal value may be given), and the motion's inputs named or tolerated only
-// where figures are asked for.
-void CheckTolerances(const DesignInputs& inputs, const std::vector<ToleranceRequest>& tolerances,
-                     bool asked) {
-  std::vector<std::size_t> used;
-  for (std::size_t place = 0; place < InputPlaces; ++place) {
-    if (inputs.Gives(place)) used.push_back(place);
-  }
+// Each input tolerated once (its nominal value may be given).
+void CheckTolerances(const std::vector<ToleranceRequest>& tolerances) {
   std::vector<std::size_t> tolerated;
   for (const ToleranceRequest& tolerance : tolerances) {
     if (std::ranges::count(tolerated, tolerance.input) > 0) {
@@ -76,8 +74,6 @@ void CheckTolerances(const DesignInputs& inputs, const std::vector<ToleranceRequ
     }
     tolerated.push_back(tolerance.input);
   }
-  used.insert(used.end(), tolerated.begin(), tolerated.end());
-  CheckMotionInputsRead(used, asked);
 }
 
 }  // namespace
@@ -122,11 +118,11 @@ std::uint64_t ReadSamples(std::string_view text) {
 void TolerancesRequest::Check() const {
   if (tolerances.empty()) throw RequestError("a tolerance run needs at least one --tolerance");
   if (samples < 1 || samples > MaxSamples) ReadSamples(std::to_string(samples));
-  CheckTolerances(inputs, tolerances, !AskedFigures(figures, LimitPlaces(limits)).empty());
+  CheckTolerances(tolerances);
 }
 
 void SensitivityRequest::Check() const {
-  CheckTolerances(inputs, tolerances, !AskedFigures(figures).empty());
+  CheckTolerances(tolerances);
 }
 
 namespace {

@@ -43,8 +43,7 @@ struct TolerancesRequest {
   FigureRequest figures;             // figures summed up beside the eight results
   std::uint64_t samples = DefaultSamples;
 
-  // At least one tolerance, each input once and not also named, the samples within their limit, and the
-  // motion's inputs named only where figures are asked for (a limit on a figure asks for it).
+  // At least one tolerance, each input once and not also named, and the samples within their limit.
   void Check() const;
 };
 

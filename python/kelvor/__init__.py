@@ -67,6 +67,7 @@ from ._errors import (
     MotionInputError,
     NoFeasibleDesign,
     NumberError,
+    PlausibilityWarning,
     RequestError,
     RuleError,
     UnknownNameError,
@@ -87,6 +88,11 @@ from ._motion import (
 from ._study import Optimum, Points, Sweep, linspace, logspace, optimize, sweep
 from ._tradeoffs import pareto, sensitivity, tolerance
 from ._values import Value
+from . import _kelvor as _extension
+
+#: The window's thirteen rules in the order they are checked: (number, condition, the window's message, its
+#: meaning in English), as ``kelvor-calc --rules`` lists them.
+RULES = tuple(tuple(rule) for rule in _extension.rules)
 
 __all__ = [
     "Design",
@@ -116,6 +122,8 @@ __all__ = [
     "RequestError",
     "UnknownNameError",
     "AccuracyWarning",
+    "PlausibilityWarning",
+    "RULES",
     "Value",
     "INPUT_NAMES",
     "DEFAULT_TEXTS",

@@ -10,7 +10,7 @@ import numpy as np
 
 from . import _kelvor
 from ._design import Design, design_of
-from ._errors import AccuracyWarning, FloatingPointFault, RuleError
+from ._errors import AccuracyWarning, FloatingPointFault, PlausibilityWarning, RuleError
 from ._values import Value
 
 #: The eight results in the window's order.
@@ -40,6 +40,12 @@ def warn_accuracy(text: Optional[str], advice: str = "kelvor.exact computes the 
     """Shows the accuracy warning's `text` (if any) as an AccuracyWarning, from the caller's caller."""
     if text:
         warnings.warn(f"{text}; {advice}", AccuracyWarning, stacklevel=3)
+
+
+def warn_implausible(text: Optional[str]) -> None:
+    """Shows the plausibility warning's `text` (if any) as a PlausibilityWarning, from the caller's caller."""
+    if text:
+        warnings.warn(text, PlausibilityWarning, stacklevel=3)
 
 
 class _Values(Mapping[str, np.longdouble]):
@@ -182,11 +188,14 @@ def calculate(design: Optional[Design] = None, **inputs: Value) -> Results:
     in their fixed order first. Raises RuleError with the first broken rule's message, FloatingPointFault
     when the calculation faults, and NumberError for a text that is not a number. The calculation releases
     the GIL. Where the design's shape puts the rules' L or F more than 1 % from the converged values, it
-    warns with a kelvor.AccuracyWarning (``results.warnings`` holds the text too).
+    warns with a kelvor.AccuracyWarning (``results.warnings`` holds the text too); where the rules let through
+    a design that cannot be built (a negative wire diameter, fewer than one turn, ...), with a
+    kelvor.PlausibilityWarning.
     """
     design = design_of(design, inputs)
     answer = _answer(design, False)
     warn_accuracy(answer.warning)
+    warn_implausible(answer.implausible)
     return results_of(answer, design)
 
 

@@ -16,13 +16,20 @@ class RuleError(ValueError):
 
     The rules are checked in their fixed order, and the first one broken is the one reported: ``str(error)``
     is its message exactly as the window shows it in its status line, e.g. ``"Введите Lambda < 1"``.
-    ``error.design`` is the design.
+    ``error.rule`` is the rule's number in that order (1 to 13), ``error.explanation`` its meaning in English
+    (``"Enter Lambda < 1: the packing factor must be below 1, ..."``, as ``kelvor-calc --rules`` lists them;
+    kelvor.RULES holds them all), and ``error.design`` is the design.
     """
 
     def __init__(self, message: str, design: object = None) -> None:
         super().__init__(message)
         self.message = message
         self.design = design
+        from . import _kelvor  # the rules' table, read once the extension is loaded
+
+        rule = next((row for row in _kelvor.rules if row[2] == message), None)
+        self.rule: Optional[int] = rule[0] if rule else None
+        self.explanation: Optional[str] = rule[3] if rule else None
 
     def __reduce__(self):
         return (type(self), (self.message, self.design), self.__dict__)
@@ -139,6 +146,14 @@ class AccuracyWarning(UserWarning):
     """
 
 
+class PlausibilityWarning(UserWarning):
+    """A design the rules let through that cannot be built: a negative wire diameter (its results are those of
+    the positive one), a wire thicker than the winding is deep or high, fewer than one turn, or, where the coil's
+    temperature was computed, a coil above 200 C. The results are the window's all the same; filter it as any
+    warning: ``warnings.simplefilter("ignore", kelvor.PlausibilityWarning)``.
+    """
+
+
 for _error in (
     RuleError,
     FloatingPointFault,
@@ -149,5 +164,6 @@ for _error in (
     RequestError,
     UnknownNameError,
     AccuracyWarning,
+    PlausibilityWarning,
 ):
     _error.__module__ = "kelvor"

@@ -9,7 +9,7 @@ from typing import Dict, Iterator, Mapping, Optional, Sequence, Tuple, Union
 import numpy as np
 
 from . import _kelvor
-from ._calculate import Results, raise_outcome, warn_accuracy
+from ._calculate import Results, raise_outcome, warn_accuracy, warn_implausible
 from ._design import INPUT_NAMES, Design, design_of
 from ._errors import MotionFailed, MotionInputError
 from ._study import Waveform, inputs_of
@@ -25,9 +25,12 @@ MOTION_INPUT_MEANINGS: Dict[str, Tuple[str, str]] = {row[0]: (row[2], row[3]) fo
 #: The figures of a run in their order, each with its unit and meaning.
 FIGURE_NAMES: Tuple[str, ...] = tuple(name for name, _, _ in _kelvor.motion_figures)
 FIGURE_MEANINGS: Dict[str, Tuple[str, str]] = {name: (unit, meaning) for name, unit, meaning in _kelvor.motion_figures}
-#: The time series' columns in their order, each with its unit.
-SERIES_NAMES: Tuple[str, ...] = tuple(name for name, _ in _kelvor.series_columns)
-SERIES_UNITS: Dict[str, str] = dict(_kelvor.series_columns)
+# kelvor-calc's column T (the coil's temperature) is T_coil here: a pandas DataFrame's .T is its transpose, so a
+# column T could not be read as frame.T.
+_PYTHON_NAMES: Dict[str, str] = {"T": "T_coil"}
+#: The time series' columns in their order, each with its unit (kelvor-calc's CSV names T_coil T).
+SERIES_NAMES: Tuple[str, ...] = tuple(_PYTHON_NAMES.get(name, name) for name, _ in _kelvor.series_columns)
+SERIES_UNITS: Dict[str, str] = {_PYTHON_NAMES.get(name, name): unit for name, unit in _kelvor.series_columns}
 #: The energy balance's terms: what was drawn, where it went, and what is unaccounted for, J.
 ENERGY_NAMES: Tuple[str, ...] = tuple(_kelvor.energy_terms)
 
@@ -83,7 +86,7 @@ class Series(_Named):
     force  N     the magnetic force k(z) i
     emf    V     the back-EMF k(z) v
     power  W     drawn from the supply, u i
-    T      C     the coil's temperature
+    T_coil C     the coil's temperature (kelvor-calc's CSV column T)
     =====  ====  ====================================================
     """
 
@@ -110,7 +113,7 @@ class Motion:
         T_steady, t10, t50, t90, t_stop, i_peak, F_peak, E_stroke, T_final, z_amplitude, z_phase, bit for bit
         what ``kelvor-calc --motion --full`` prints. FIGURE_MEANINGS gives each one's unit and meaning.
     ``series``
-        the time series (Series): t, z, v, i, u, force, emf, power, T as numpy.longdouble arrays, the values
+        the time series (Series): t, z, v, i, u, force, emf, power, T_coil as numpy.longdouble arrays, the values
         of ``kelvor-calc --motion --csv``; empty when simulate() was asked for no series.
     ``energy``
         the energy over the run, J: drawn, copper, magnetic, kinetic, spring, damping, load, impacts, and
@@ -151,7 +154,7 @@ class Motion:
 def simulate(
     design: Optional[Design] = None,
     *,
-    waveform: Waveform = "sine",
+    waveform: Optional[Waveform] = None,
     exact: bool = False,
     series: bool = True,
     jobs: Optional[int] = None,
@@ -169,7 +172,8 @@ def simulate(
     The motion's inputs (SI units, temperatures in C): MOTION_INPUT_NAMES, with their defaults in
     MOTION_DEFAULTS. An input left out or None keeps its default; mass, sample_step, T_start, R_th and C_th
     left out (or given their default word) are what the design gives: the magnet's own mass, duration/1000,
-    and so on. The supply is the design's U volts RMS at f hertz: ``waveform`` "sine" (f = 0: a step of U
+    and so on. The supply is the design's U volts RMS at f hertz: ``waveform`` (None: the design's shape, or
+    else "sine") "sine" (f = 0: a step of U
     volts), "square" (+-U), any other text a CSV file's path (time s, volts V, as kelvor-calc reads it; write
     "./sine" for a file called sine), a pathlib.Path (a file whatever its name), or a pair of sequences
     (times, volts).
@@ -198,6 +202,7 @@ def simulate(
     if answer.kind == _kelvor.MotionKind.failed:
         raise MotionFailed(answer.message)
     warn_accuracy(answer.warning)
+    warn_implausible(answer.implausible)
     named: Dict[str, np.longdouble] = {}
     for name, value in motion_inputs.items():
         given = motion_number(name, value)

@@ -15,7 +15,7 @@ import numpy as np
 from . import _kelvor
 from ._calculate import EXACT_NAMES, RESULT_NAMES, Results, warn_accuracy
 from ._design import INPUT_NAMES, Design, design_of
-from ._errors import AccuracyWarning, NoFeasibleDesign
+from ._errors import AccuracyWarning, NoFeasibleDesign, PlausibilityWarning
 from ._values import Value, flag, motion_number, number, read_value, shown
 
 
@@ -142,8 +142,8 @@ def inputs_of(
     waveform: Optional[Waveform] = None,
     leave_out: Iterable[str] = (),
 ) -> "_kelvor.Inputs":
-    """A request's inputs: the design's given ones but those `leave_out` names (swept or varied), the
-    motion's, and the supply's shape."""
+    """A request's inputs: the design's given ones (the motion's it holds too) but those `leave_out` names
+    (swept or varied), the motion's given here, which replace the design's, and the supply's shape."""
     numbers = design._numbers(leave_out)
     left_out = set(leave_out)
     for name, value in (motion or {}).items():
@@ -152,7 +152,8 @@ def inputs_of(
         given = motion_number(name, value)
         if given is not None and name not in left_out:
             numbers.append((name, given))
-    return _kelvor.Inputs(numbers=numbers, supply=None if waveform is None else supply_of(waveform))
+    # The supply's shape given here, else the design's.
+    return _kelvor.Inputs(numbers=numbers, supply=design._supply() if waveform is None else supply_of(waveform))
 
 
 def _names(figures: Union[str, Iterable[str]]) -> List[str]:
@@ -444,6 +445,9 @@ def optimize(
     shown_warnings = tuple(text for text in (answer.count_warning, answer.warning) if text)
     for text in shown_warnings:
         warnings.warn(f"{text}; {advice}", AccuracyWarning, stacklevel=2)
+    for text in (answer.implausible_count, answer.implausible):
+        if text:
+            warnings.warn(text, PlausibilityWarning, stacklevel=2)
     return _optimum(answer, base, varied, shown_warnings)
 
 
@@ -455,6 +459,13 @@ def _optimum(
         if name in INPUT_NAMES:
             answer_given[name] = (text, repr(text))
     best = Design._of(answer.inputs, answer_given)
+    # The motion's inputs the base design holds, and those varied at the answer's texts.
+    motion_given = dict(base.motion)
+    for (name, _, _), text in zip(varied, answer.varied_texts):
+        if name not in INPUT_NAMES:
+            motion_given[name] = text
+    if motion_given:
+        best = best.replace(**motion_given)
     figure_values = answer.figures
     found_figures = dict(zip(answer.figure_names, figure_values)) if figure_values is not None else {}
     results = Results(answer.results, answer.texts, best, (answer.warning,) if answer.warning else ())

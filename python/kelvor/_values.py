@@ -7,11 +7,13 @@ from typing import Optional, Tuple, Union
 import numpy as np
 
 from . import _kelvor
-from ._errors import NumberError
+from ._errors import NumberError, RequestError
 
 #: What an input, a sweep's point, a range's end or a limit may be given as.
 Value = Union[str, int, float, np.floating, np.integer]
 
+# The inputs whose texts may end in their unit (the window's thirteen and the motion's numbers).
+_INPUTS_WITH_UNITS = frozenset(row[0] for row in (*_kelvor.inputs, *_kelvor.motion_inputs))
 # A long double's significant bits.
 _SIGNIFICAND_BITS = 64
 # Past this many bits an integer's magnitude is at least 2**16384, beyond the largest extended value.
@@ -19,15 +21,21 @@ _LARGEST_BITS = 16384
 
 
 def read_text(text: str, input: Optional[str] = None) -> np.longdouble:
-    """A text read as the window reads a field (full stop as the decimal separator). A text that cannot be
-    written in UTF-8 (a lone surrogate) is no number either."""
+    """A text read as the window reads a field (full stop as the decimal separator); an input's text may end in
+    its unit with an SI prefix, as kelvor-calc reads it ("20mm" is "20e-3" to the bit), and RequestError names
+    the input for a unit of another kind. A text that cannot be written in UTF-8 (a lone surrogate) is no
+    number either."""
     try:
         text.encode("utf-8")
     except UnicodeEncodeError:
         shown = text.encode("utf-8", "backslashreplace").decode("utf-8")
         raise NumberError(f"'{shown}' is not a valid floating point value.", text, input) from None
     try:
+        if input in _INPUTS_WITH_UNITS:
+            return _kelvor.parse_input(input, text)
         return _kelvor.parse_number(text)
+    except RequestError:
+        raise
     except ValueError as error:
         raise NumberError(f"{error}.", text, input) from None
 

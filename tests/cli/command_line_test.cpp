@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,7 +122,6 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
       {{"D1"}, "'D1' is not NAME=TEXT"},
       {{"=0.1"}, "'=0.1' is not NAME=TEXT"},
       {{"d1=0.1"}, "unknown input 'd1'; " + TheInputs},
-      {{"D1=0.1", "U=2", "D1=0.2"}, "input 'D1' is given twice"},
       {{"--sweep", "dz=0:1"},
        "--sweep takes NAME=FROM:TO:COUNT, NAME=FROM:TO:COUNT:log or NAME=V1,V2,..., not 'dz=0:1'"},
       {{"--sweep", "dz=0:1:2:3"},
@@ -180,10 +181,7 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
       {{"--figures", "Km", "--figures", "t90"}, "--figures is given twice"},
       {{"--motion", "--vary", "waveform=0:1"},
        "the supply's shape 'waveform' is a text: it cannot be varied"},
-      {{"--motion", "waveform=sine", "waveform=square"}, "input 'waveform' is given twice"},
       {{"--motion", "--sweep", "mass=1,2", "mass=3"}, "input 'mass' is both swept and given a text"},
-      {{"--maximize", "F", "--vary", "H=0:1", "--vary", "spring=0:1"},
-       "input 'spring' is the motion's: it needs --motion, --figures, or a figure as the goal or a limit"},
       {{"--motion", "--trace", "a.csv", "--sweep", "U=1,2"},
        "--trace writes the time series of one run: not with --sweep, --maximize or --minimize"},
       {{"--motion", "--trace="}, "--trace needs a file's name"},
@@ -193,6 +191,56 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
   for (const auto& row : rows) {
     EXPECT_EQ(UsageErrorOf(row.arguments), row.message) << row.arguments.front();
   }
+}
+
+// A design's inputs go whole from one command line to another: a later NAME=TEXT replaces an earlier one (the
+// supply's shape too), and the motion's inputs are taken by every request, whether or not a figure reads
+// them.
+TEST(CommandLine, ALaterTextReplacesAnEarlierOneAndEveryRequestTakesTheMotionsInputs) {
+  const CommandLine twice =
+      Parse({"D1=0.1", "U=2", "D1=0.2", "waveform=sine", "waveform=square", "--motion"});
+  EXPECT_EQ(twice.inputs.design[0]->text, "0.2");
+  EXPECT_EQ(twice.inputs.design[12]->text, "2");
+  EXPECT_EQ(twice.inputs.supply->kind, study::SupplyRequest::Kind::Square);
+  const std::vector<std::vector<std::string_view>> requests = {
+      {"mass=0.02", "spring=10"},
+      {"mass=0.02", "--sweep", "U=1,2"},
+      {"mass=0.02", "--sweep", "spring=1,2"},
+      {"mass=0.02", "--maximize", "F", "--vary", "H=0.001:0.01", "--vary", "spring=0:1"},
+      {"mass=0.02", "--tolerance", "spring=+-1%"},
+      {"mass=0.02", "--sensitivity"},
+      {"mass=0.02", "--pareto", "max:F,min:P", "--vary", "H=0.001:0.01"},
+  };
+  for (const auto& arguments : requests) {
+    EXPECT_EQ(UsageErrorOf(arguments), "no usage error") << arguments.back();
+  }
+  // Nothing reads them without a figure: the design is the one without them.
+  const study::DesignStudy with = study::ReadDesignRequest(Parse({"mass=0.02", "D=0.0002"}).Design());
+  const study::DesignStudy without = study::ReadDesignRequest(Parse({"D=0.0002"}).Design());
+  EXPECT_TRUE(with.figures.empty());
+  EXPECT_EQ(with.values.parameters.D, without.values.parameters.D);
+}
+
+// A design file's inputs are named where --design stands: a later NAME=TEXT replaces one, an earlier one is
+// replaced, and a --sweep or --vary of one, before or after, takes its place.
+TEST(CommandLine, ADesignFilesInputsStandWhereTheOptionStands) {
+  const std::string file = ::testing::TempDir() + "command-line-design.txt";
+  std::ofstream(file) << "# two inputs\ndz = 5\nU=3\n";
+  const auto dz = [](const CommandLine& c) {
+    return c.inputs.design[4] ? c.inputs.design[4]->text : std::string("none");
+  };
+  EXPECT_EQ(dz(Parse({"--design", file})), "5");
+  EXPECT_EQ(dz(Parse({"--design", file, "dz=1"})), "1");
+  EXPECT_EQ(dz(Parse({"dz=1", "--design", file})), "5");
+  for (const auto& swept :
+       {Parse({"--sweep", "dz=0,1", "--design", file}), Parse({"--design", file, "--sweep", "dz=0,1"}),
+        Parse({"--design=" + file, "--maximize", "F", "--vary", "dz=0:1"})}) {
+    EXPECT_EQ(dz(swept), "none");
+    EXPECT_EQ(swept.inputs.design[12]->text, "3");
+  }
+  EXPECT_EQ(UsageErrorOf({"dz=1", "--design", file, "dz=2", "--sweep", "dz=0,1"}),
+            "input 'dz' is both swept and given a text");
+  std::remove(file.c_str());
 }
 
 TEST(ReadDesign, InputsNotNamedTakeTheWindowsDefaultTexts) {
@@ -288,6 +336,16 @@ TEST(ReadDesign, ReadsTheMotionsInputsAndTheFiguresAskedFor) {
   std::vector<std::string_view> asked;
   for (const motion::MotionFigureRow* figure : search.figures) asked.push_back(figure->name);
   EXPECT_EQ(asked, (std::vector<std::string_view>{"Km", "T_steady", "t90"}));
+  // Those listed keep the order given; the goal's and the limits' not listed follow in the table's order.
+  asked.clear();
+  for (const motion::MotionFigureRow* figure :
+       study::ReadSearch(Parse({"--minimize", "t90", "--vary", "mass=0.001:0.01", "--limit", "Km>=1",
+                                "--figures", "T_steady,t50,Fmin"})
+                             .Search())
+           .figures) {
+    asked.push_back(figure->name);
+  }
+  EXPECT_EQ(asked, (std::vector<std::string_view>{"T_steady", "t50", "Fmin", "Km", "t90"}));
   EXPECT_EQ(study::AskedFigures(Parse({"--motion"}).figures).size(), motion::MotionFigureRows.size());
   EXPECT_TRUE(study::AskedFigures(Parse({"U=2"}).figures).empty());
   EXPECT_EQ(ConversionErrorOf({"--motion", "T_start=coil"}), "'coil' is not a valid floating point value");
@@ -322,7 +380,7 @@ TEST(HelpText, PadsEveryColumn) {
       {"12345678", "12345678 "}, {"123456789", "123456789 "}, {"0.000000001234", "0.000000001234 "},
       {"", "        "}};
   for (const auto& [text, padded] : rows) EXPECT_EQ(PadRight(text, 8), padded) << text;
-  EXPECT_NE(HelpText().find("  Lambda  0.6     Фактор упаковки Lambda (<1)\n"), std::string::npos);
+  EXPECT_NE(HelpText().find("  Lambda  0.6     -   Фактор упаковки Lambda (<1)\n"), std::string::npos);
 }
 
 }  // namespace

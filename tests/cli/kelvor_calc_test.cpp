@@ -68,6 +68,12 @@ std::vector<std::string> Cells(const std::string& line) {
   return cells;
 }
 
+// The window's message of a broken rule and, after it, what kelvor-calc adds: the rule in English.
+const std::string LambdaBelowOne =
+    "Введите Lambda < 1\nkelvor-calc: rule 10 (Lambda < 1): Enter Lambda < 1: the packing factor must be "
+    "below 1, "
+    "since round wire never fills a winding.\n";
+
 const char* const ExpectedUsageLine =
     "usage: kelvor-calc [NAME=TEXT ...] [--sweep NAME=FROM:TO:COUNT[:log] | --sweep NAME=V1,V2,... ...]\n"
     "                   [--shard K/N] [--maximize|--minimize RESULT --vary NAME=LO:HI ... [--limit "
@@ -75,7 +81,8 @@ const char* const ExpectedUsageLine =
     "                   [--pareto GOAL,GOAL,... --vary NAME=LO:HI ... [--limit ...]]\n"
     "                   [--tolerance NAME=+-X% ... [--samples N] [--limit ...]] [--sensitivity]\n"
     "                   [--motion [--trace FILE]] [--figures FIGURE,...]\n"
-    "                   [--csv] [--full] [--exact] [--jobs N] [--quiet] [--help] [--version]\n";
+    "                   [--design FILE] [--save FILE]\n"
+    "                   [--csv] [--full] [--exact] [--jobs N] [--quiet] [--rules] [--help] [--version]\n";
 
 TEST(KelvorCalc, TheDefaultDesignPlainAndAsCsv) {
   const struct {
@@ -140,8 +147,18 @@ TEST(KelvorCalc, ErrorsGiveTheWindowsTextsAndTheirExitStatus) {
     int status;
     std::string err;
   } rows[] = {
-      {{"Lambda=1", "U=0"}, 1, "Введите Lambda < 1\n"},  // the first broken rule only
-      {{"D1=-0.001"}, 1, "Введите D1 >= 0\n"},
+      {{"Lambda=1", "U=0"}, 1, LambdaBelowOne},  // the first broken rule only
+      {{"D1=-0.001"},
+       1,
+       "Введите D1 >= 0\nkelvor-calc: rule 1 (D1 >= 0): Enter D1 >= 0: the magnet's bore diameter cannot be "
+       "negative (0 is a solid cylinder).\n"},
+      {{"H=0"},
+       1,
+       "Введите D < H\nkelvor-calc: rule 7 (D <= H): Enter D < H: the wire cannot be thicker than a coil is "
+       "high "
+       "(a wire exactly as thick passes, and so does a negative D); a coil of height 0 breaks this rule, as "
+       "no "
+       "wire fits it.\n"},
       // Every text is read before any rule is checked, and the first bad one in the window's order is
       // reported.
       {{"U= abc ", "D1=-1", "D2=x"}, 2, "'x' is not a valid floating point value.\n"},
@@ -196,7 +213,27 @@ TEST(KelvorCalc, HelpPrintsTheUsageAndTheInputs) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.out.starts_with(ExpectedUsageLine)) << run.out;
-  EXPECT_NE(run.out.find("  Lambda  0.6     Фактор упаковки Lambda (<1)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  Lambda  0.6     -   Фактор упаковки Lambda (<1)\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  R2      0.01    m   Внешний радиус R2, м\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  f       0       Hz  Частота, Гц\n"), std::string::npos) << run.out;
+}
+
+// --rules lists the thirteen rules in the order they are checked, each with the window's message and its
+// meaning; like --help it stands before any other argument is read.
+TEST(KelvorCalc, RulesListsEveryRuleWithItsMessageAndMeaning) {
+  const test::ProgramRun run = KelvorCalc({"D1=abc", "--rules"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  std::size_t at = 0;
+  for (const char* line : {"  1   D1 >= 0       Введите D1 >= 0\n", "  7   D <= H        Введите D < H\n",
+                           "  13  U > 0         Введите действующее напряжение > 0\n"}) {
+    const std::size_t found = run.out.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << run.out;
+    at = found == std::string::npos ? at : found;
+  }
+  EXPECT_NE(run.out.find("      Enter an RMS voltage > 0: the supply's RMS voltage must be above 0.\n"),
+            std::string::npos);
 }
 
 // The version is the project's, and like --help it stands before any other argument is read.
@@ -494,7 +531,7 @@ TEST(KelvorCalc, AFailedWriteIsReportedWithItsReasonAndStatusFive) {
   closed.output = test::OutputTarget::Closed;
   const test::ProgramRun rule = test::RunProgram(KELVOR_CALC_PATH, {"Lambda=1"}, closed);
   EXPECT_EQ(rule.status, 1);
-  EXPECT_EQ(rule.err, "Введите Lambda < 1\n");
+  EXPECT_EQ(rule.err, LambdaBelowOne);
 }
 
 // The README's first example on a terminal: standard output and error are one terminal, and the progress line
@@ -684,16 +721,10 @@ TEST(KelvorCalc, ABrokenMotionInputOrWaveformIsAUsageErrorAndNothingIsComputed) 
        2,
        "kelvor-calc: stroke must be above 0 m\n"},
       // The design first.
-      {{"--motion", "Lambda=1", "mass=-1"}, 1, "Введите Lambda < 1\n"},
-      {{"--motion", "Lambda=2", "waveform=" + missing}, 1, "Введите Lambda < 1\n"},
+      {{"--motion", "Lambda=1", "mass=-1"}, 1, LambdaBelowOne},
+      {{"--motion", "Lambda=2", "waveform=" + missing}, 1, LambdaBelowOne},
       {{"--motion", "D=0", "mass=-1"}, 3, "Floating point division by zero.\n"},
       // Usage.
-      {{"mass=0.002"},
-       2,
-       std::string(
-           "kelvor-calc: input 'mass' is the motion's: it needs --motion, --figures, or a figure as the "
-           "goal or a limit\n") +
-           ExpectedUsageLine},
       {{"--sweep", "waveform=sine,square", "--motion"},
        2,
        std::string("kelvor-calc: the supply's shape 'waveform' is a text: it cannot be swept\n") +
@@ -763,14 +794,14 @@ TEST(KelvorCalc, ASweepOfAMotionInputGivesEachDesignsFigures) {
   EXPECT_EQ(run({"--jobs", "3"}), one);
   const std::vector<std::string> lines = Lines(one);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "mass,N,R,L,I,P,F,K1,K2,status,Fmin,t90,motion_status");
+  EXPECT_EQ(lines[0], "mass,N,R,L,I,P,F,K1,K2,status,t90,Fmin,motion_status");  // the figures as asked for
   for (const char* mass : {"0.001", "0.003"}) {
     const test::ProgramRun alone =
         KelvorCalc({"U=12", std::string("mass=") + mass, "--figures", "t90,Fmin", "--csv", "--full"});
     ASSERT_EQ(alone.status, 0) << alone.err;
     const std::vector<std::string> single = Lines(alone.out);
     ASSERT_EQ(single.size(), 2u);
-    EXPECT_EQ(single[0], "N,R,L,I,P,F,K1,K2,Fmin,t90");
+    EXPECT_EQ(single[0], "N,R,L,I,P,F,K1,K2,t90,Fmin");
     const std::vector<std::string> cells = Cells(single[1]);
     std::string expected = mass;
     for (std::size_t c = 0; c < 8; ++c) expected += "," + cells[c];
@@ -803,6 +834,111 @@ TEST(KelvorCalc, ASearchForTheQuickestStrokeNamesADesignThatReproducesIt) {
   std::string results;
   for (std::size_t i = 1; i < 10; ++i) results += lines[i] + "\n";
   EXPECT_EQ(again.out, results);
+  // The line alone is the design without its motion: the motion's inputs change none of the eight.
+  std::vector<std::string> alone = Words(lines[0]);
+  alone.push_back("--full");
+  const test::ProgramRun design = KelvorCalc(alone);
+  ASSERT_EQ(design.status, 0) << design.err;
+  EXPECT_EQ(design.out, results.substr(0, results.size() - lines[9].size() - 1));
+  // A later argument overrides the line's: U=24 after the line's U=12 is the line with U=24 alone.
+  std::vector<std::string> replaced = alone;
+  ASSERT_EQ(replaced.front(), "U=12");
+  replaced.front() = "U=24";
+  alone.push_back("U=24");
+  const test::ProgramRun overridden = KelvorCalc(alone);
+  EXPECT_EQ(overridden.status, 0) << overridden.err;
+  EXPECT_NE(overridden.out, design.out);
+  EXPECT_EQ(overridden.out, KelvorCalc(replaced).out);
+}
+
+// A unit at the end of an input's text, wherever the input's numbers are given (a text, a sweep's points, a
+// tolerance in its unit): the same output, byte for byte, as the texts with the prefix written as an
+// exponent. A unit of another kind is a usage error naming the input and its unit.
+TEST(KelvorCalc, UnitsReadToTheBitsOfTheirExponents) {
+  const std::vector<std::string> pairs[][2] = {
+      {{"R2=20mm", "--full", "--csv"}, {"R2=20e-3", "--full", "--csv"}},
+      {{"D=100um", "mass=20g", "f=1kHz", "U=12V", "Br=1.2T", "--figures", "Km", "--full"},
+       {"D=100e-6", "mass=20e-3", "f=1e3", "U=12", "Br=1.2", "--figures", "Km", "--full"}},
+      {{"--sweep", "dz=-4mm:4mm:9", "--quiet"}, {"--sweep", "dz=-4e-3:4e-3:9", "--quiet"}},
+      {{"--tolerance", "D=+-1um", "--samples", "50"}, {"--tolerance", "D=+-1e-6", "--samples", "50"}},
+  };
+  for (const auto& pair : pairs) {
+    const test::ProgramRun unit = KelvorCalc(pair[0]);
+    EXPECT_EQ(unit.status, 0) << unit.err;
+    EXPECT_EQ(unit.out, KelvorCalc(pair[1]).out) << pair[0].front();
+  }
+  const test::ProgramRun wrong = KelvorCalc({"R2=20kg"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err,
+            std::string("kelvor-calc: input 'R2' takes m, with an SI prefix or none (20mm, 100um), not "
+                        "'kg': '20kg'\n") +
+                ExpectedUsageLine);
+  EXPECT_EQ(wrong.out, "");
+}
+
+// A design kept in a file: --save writes every input, --design reads them back to the same results to the
+// last digit, later arguments replace the file's, a sweep takes an input's place, and a search saves its
+// answer; units in the texts stay as given. A file that cannot be read or written says which and why.
+TEST(KelvorCalc, ADesignSavedToAFileReadsBackAndLaterArgumentsChangeIt) {
+  const std::string folder = ::testing::TempDir();
+  const std::string saved = folder + "kelvor-calc-design.txt";
+  const std::string answer = folder + "kelvor-calc-answer.txt";
+  std::remove(saved.c_str());
+  std::remove(answer.c_str());
+  const test::ProgramRun first =
+      KelvorCalc({"--save", saved, "dz=-1mm", "R2=20mm", "mass=20g", "U=12", "--figures", "t90", "--full"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string file = FileText(saved);
+  EXPECT_NE(file.find("\ndz=-1mm\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("\nmass=20g\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("\nD=0.0001\n"), std::string::npos) << file;  // a default, named too
+  EXPECT_EQ(KelvorCalc({"--design", saved, "--figures", "t90", "--full"}).out, first.out);
+  // Later arguments replace the file's; earlier ones are replaced by it.
+  EXPECT_EQ(KelvorCalc({"--design", saved, "dz=0", "--csv", "--full"}).out,
+            KelvorCalc({"R2=20e-3", "U=12", "--csv", "--full"}).out);
+  EXPECT_EQ(KelvorCalc({"dz=0", "--design", saved, "--csv", "--full"}).out,
+            KelvorCalc({"dz=-1e-3", "R2=20e-3", "U=12", "--csv", "--full"}).out);
+  const test::ProgramRun swept = KelvorCalc({"--design", saved, "--sweep", "dz=0,1mm", "--quiet"});
+  EXPECT_EQ(swept.status, 0) << swept.err;
+  EXPECT_EQ(swept.out, KelvorCalc({"R2=20mm", "U=12", "--sweep", "dz=0,1mm", "--quiet"}).out);
+
+  // A search's answer, saved, is its best design.
+  const test::ProgramRun search =
+      KelvorCalc({"--save", answer, "U=24", "--maximize", "F", "--vary", "H=0.001:0.03", "--full"});
+  ASSERT_EQ(search.status, 0) << search.err;
+  const std::vector<std::string> lines = Lines(search.out);
+  ASSERT_EQ(lines.size(), 10u) << search.out;
+  std::string results;
+  for (std::size_t i = 1; i < 9; ++i) results += lines[i] + "\n";
+  EXPECT_EQ(KelvorCalc({"--design", answer, "--full"}).out, results);
+
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } rows[] = {
+      {{"--design", folder + "no-such-design.txt"},
+       2,
+       "kelvor-calc: " + folder + "no-such-design.txt: cannot be read: No such file or directory\n" +
+           ExpectedUsageLine},
+      {{"--save", folder + "no-such-folder/d.txt"},
+       5,
+       "kelvor-calc: cannot save the design to " + folder +
+           "no-such-folder/d.txt: No such file or directory\n"},
+      {{"--save", saved, "--sweep", "U=1,2"},
+       2,
+       std::string("kelvor-calc: --save writes one design or a search's answer: not with --sweep, --pareto, "
+                   "--tolerance or --sensitivity\n") +
+           ExpectedUsageLine},
+  };
+  for (const auto& row : rows) {
+    const test::ProgramRun run = KelvorCalc(row.arguments);
+    EXPECT_EQ(run.status, row.status) << row.err;
+    EXPECT_EQ(run.err, row.err);
+    EXPECT_EQ(run.out, "");
+  }
+  std::remove(saved.c_str());
+  std::remove(answer.c_str());
 }
 
 // Ctrl+C or SIGTERM while a long motion runs (5000 periods at 50 Hz): it ends at once, and nothing is
@@ -856,6 +992,40 @@ TEST(KelvorCalc, TheAccuracyWarningGoesToStandardErrorAlone) {
     EXPECT_EQ(silent.err, "");
     EXPECT_EQ(warned.out, silent.out);
   }
+}
+
+// A design the rules let through but that cannot be built is calculated as ever, with a warning on standard
+// error alone: a negative wire diameter (the results are those of the positive one), and in a search the
+// designs evaluated that could not be built, counted, then the answer's own reasons.
+TEST(KelvorCalc, APlausibilityWarningGoesToStandardErrorAlone) {
+  const std::string cannot = "kelvor-calc: warning: the design cannot be built: ";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } rows[] = {
+      {{"D=-0.0001"}, cannot + "the wire's diameter D is negative (the results are those of -D)\n"},
+      {{"D=-0.1mm", "--csv", "--full"},
+       cannot + "the wire's diameter D is negative (the results are those of -D)\n"},
+      {{"U=24", "D=1mm", "--figures", "T_steady"},
+       cannot + "the coil runs hotter than 200 C, where its wire's enamel fails\n"},
+      {{"U=24", "--maximize", "F", "--vary", "D=0.01mm:5mm", "--figures", "T_steady"},
+       "kelvor-calc: warning: 263 of 265 designs evaluated cannot be built (a negative wire diameter, a wire "
+       "thicker than its winding, fewer than one turn or a coil hotter than 200 C)\n" +
+           cannot +
+           "a coil has fewer than one turn (N < 1); the coil runs hotter than 200 C, where its wire's "
+           "enamel fails\n"},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> quiet = row.arguments;
+    quiet.push_back("--quiet");
+    const test::ProgramRun warned = KelvorCalc(row.arguments);
+    const test::ProgramRun silent = KelvorCalc(quiet);
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err, row.err);
+    EXPECT_EQ(silent.err, "");
+    EXPECT_EQ(warned.out, silent.out);
+  }
+  EXPECT_EQ(KelvorCalc({"D=-0.0001", "--full"}).out, KelvorCalc({"D=0.0001", "--full"}).out);
 }
 
 // The decimal separator is the full stop whatever the locale, so that scripts are portable.

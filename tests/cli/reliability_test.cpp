@@ -267,7 +267,9 @@ TEST(Reliability, TheTraceReplacesItsFileOnlyOnceItIsWhole) {
     const test::ProgramRun run = Shell(row.command, row.options);
     EXPECT_EQ(run.status, row.status) << row.command;
     EXPECT_EQ(run.err, row.err);
-    if (row.status != 2) EXPECT_EQ(FileText(trace), precious) << row.command;  // the shell emptied it
+    if (row.status != 2) {
+      EXPECT_EQ(FileText(trace), precious) << row.command;  // status 2: the shell emptied it
+    }
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"trace.csv"}) << row.command;
   }
 

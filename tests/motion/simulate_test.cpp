@@ -396,8 +396,9 @@ TEST_F(MotionTest, KeepingTheSeriesChangesNoFigure) {
       const std::optional<long double>& a = kept.figures.*row.field;
       const std::optional<long double>& b = bare.figures.*row.field;
       ASSERT_EQ(a.has_value(), b.has_value()) << row.name;
-      if (a)
+      if (a) {
         EXPECT_TRUE(test::SameBits(*a, *b)) << row.name << ": " << test::Show(*a) << " " << test::Show(*b);
+      }
     }
     EXPECT_TRUE(test::SameBits(kept.run->energy.drawn, bare.run->energy.drawn));
     EXPECT_TRUE(test::SameBits(kept.run->energy.Unaccounted(), bare.run->energy.Unaccounted()));

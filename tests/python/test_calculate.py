@@ -65,14 +65,21 @@ def test_float_inputs_are_the_binary_values_kelvor_calc_reads_from_their_shortes
         ({"D": "0"}, kelvor.FloatingPointFault, "Floating point division by zero.", "division by zero"),
         ({"H": "-0.005", "D": "-0.006"}, kelvor.FloatingPointFault, "Invalid floating point operation.", "invalid operation"),
         ({"D": "1E-2470"}, kelvor.FloatingPointFault, "Floating point overflow.", "overflow"),
-        ({"U": "24", "R2": "1O"}, kelvor.NumberError, "'1O' is not a valid floating point value.", None),
+        ({"U": "24", "R2": "1,5"}, kelvor.NumberError, "'1,5' is not a valid floating point value.", None),
     ],
 )
 def test_a_design_not_calculated_raises_the_window_s_message(inputs, error, message, kind):
     with pytest.raises(error) as raised:
         kelvor.calculate(**inputs)
     assert str(raised.value) == message
-    assert run_calc([f"{name}={text}" for name, text in inputs.items()]).err == message + "\n"
+    err = run_calc([f"{name}={text}" for name, text in inputs.items()]).err
+    if error is kelvor.RuleError:
+        # kelvor-calc follows the window's message with the rule's meaning, which the error holds too.
+        rule = raised.value
+        condition = kelvor.RULES[rule.rule - 1][1]
+        assert err == f"{message}\nkelvor-calc: rule {rule.rule} ({condition}): {rule.explanation}\n"
+    else:
+        assert err == message + "\n"
     if kind:
         assert raised.value.kind == kind and isinstance(raised.value, ArithmeticError)
     if error is kelvor.RuleError:

@@ -38,7 +38,10 @@ def calc_series(arguments: List[str]) -> Dict[str, List[str]]:
 
 def assert_same_series(actual: kelvor.Series, expected: Dict[str, List[str]]) -> None:
     """The series equal kelvor-calc's texts read back: its t column holds each time's shortest text that
-    kelvor reads back exactly, the others 21 digits correctly rounded, which numpy reads back exactly."""
+    kelvor reads back exactly, the others 21 digits correctly rounded, which numpy reads back exactly. The CSV's
+    T is T_coil in Python, where a pandas frame's .T is its transpose."""
+    assert list(expected)[-1] == "T"
+    expected = {("T_coil" if name == "T" else name): column for name, column in expected.items()}
     assert list(actual) == list(expected) == list(kelvor.SERIES_NAMES)
     for name in actual:
         assert actual[name].dtype == np.longdouble
@@ -167,3 +170,14 @@ def test_waveform_arrays_names_and_values_are_checked():
     # The design's rules come first, as in the window.
     with pytest.raises(kelvor.RuleError, match="Lambda < 1"):
         kelvor.simulate(Lambda=1, mass=-1)
+
+
+def test_the_coils_temperature_is_a_column_of_its_own_in_a_frame_not_its_transpose():
+    pandas = pytest.importorskip("pandas")
+    motion = kelvor.simulate(U="12", heating="1", C_th="0.5", duration="0.002")
+    frame = motion.series.to_pandas()
+    assert isinstance(frame, pandas.DataFrame)
+    assert list(frame.columns) == list(kelvor.SERIES_NAMES)
+    assert np.array_equal(frame.T_coil.to_numpy(), motion.series.T_coil)
+    assert frame.T.shape == (len(kelvor.SERIES_NAMES), motion.series.samples)  # .T is the transpose still
+    assert kelvor.SERIES_UNITS["T_coil"] == "C"

@@ -66,7 +66,6 @@ REFUSED = [
         ["--sweep", "U=1,2", "--figures", "t90,t90"],
         id="a figure twice",
     ),
-    pytest.param(lambda: kelvor.sweep(mass=[1, 2]), ["--sweep", "mass=1,2"], id="a motion input and no figure"),
     pytest.param(
         lambda: kelvor.sweep(D=kelvor.logspace("0", "1e-3", 3)),
         ["--sweep", "D=0:1e-3:3:log"],
@@ -140,7 +139,9 @@ def test_a_sweep_of_a_motion_input_with_figures_has_kelvor_calc_s_rows():
     grid = kelvor.sweep(
         kelvor.Design(U=12), mass=["0.001", "0.002", "0.004"], figures=["t90", "Fmin"], motion={"spring": 20}
     )
-    assert grid.columns == ("mass", *kelvor.RESULT_NAMES, "status", "Fmin", "t90", "motion_status")
+    # The figures in the order asked for, as kelvor-calc's columns.
+    assert grid.columns == ("mass", *kelvor.RESULT_NAMES, "status", "t90", "Fmin", "motion_status")
+    assert list(rows[0])[-3:] == ["t90", "Fmin", "motion_status"]
     assert list(grid["motion_status"]) == [row["motion_status"] for row in rows] == ["ok"] * 3
     for i, row in enumerate(rows):
         for name in ("F", "Fmin", "t90"):
@@ -212,3 +213,12 @@ def test_a_design_made_before_its_module_was_reloaded_is_still_a_design():
         assert kelvor._design.design_of(before, {"dz": "0.001"}).given == {"dz": "0.001", "U": "24"}
     finally:
         importlib.reload(kelvor._design)
+
+
+def test_a_motion_input_without_a_figure_is_taken_and_changes_nothing():
+    # As kelvor-calc takes it: every request takes every input, and one no figure reads changes no row.
+    assert run_calc(["--sweep", "mass=1,2"]).status == 0
+    grid = kelvor.sweep(mass=[1, 2])
+    plain = kelvor.calculate()
+    for name in kelvor.RESULT_NAMES:
+        assert list(grid[name]) == [plain[name]] * 2, name
