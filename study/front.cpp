@@ -98,8 +98,8 @@ class FrontRun {
         for (std::size_t i = next++; i < count && !Stopped(); i = next++) {
           const auto first = shares.begin() + static_cast<std::ptrdiff_t>(i * Dimension());
           batch[i] = Evaluate(std::vector<double>(first, first + static_cast<std::ptrdiff_t>(Dimension())));
-          const std::uint64_t count = ++evaluations_;
-          if (onEvaluation_) onEvaluation_(count);
+          const std::uint64_t evaluated = ++evaluations_;
+          if (onEvaluation_) onEvaluation_(evaluated);
         }
       });
     }
