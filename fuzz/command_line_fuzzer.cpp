@@ -3,7 +3,9 @@
 // limits, reading no number; reading the request it makes (study::ReadSweep, ReadSearch, ReadMotion or
 // ReadDesignRequest) then reads, in the window's order, each input's text (or its default text, and the swept
 // and varied inputs' ends in their place), then the motion's numbers likewise, the limits' values last, to
-// the value ParseNumber gives it, or throws the conversion error of the first text that is not a number. The
+// the value ParseNumber gives it, or throws the conversion error of the first text that is not a number. A
+// text may end in a unit: a number, then letters or signs, reads as the number with a power of ten from atto
+// to tera (a gram's milli included) added to its exponent, or is a usage error that names the unit taken. The
 // caller's flags come back as they were. The supply's shape names a file, which is not read here (a fuzzer's
 // text could name /dev/zero): its reading has tests of its own.
 
@@ -45,6 +47,29 @@ std::optional<long double> Value(std::string_view text) {
   }
 }
 
+// The powers of ten a unit may add to a number's exponent: an SI prefix from atto to tera, on the gram too.
+constexpr int FewestPowerOfTen = -21;
+constexpr int MostPowerOfTen = 12;
+
+// The numbers a text that ends in a unit may stand for: each way of splitting it into a number (ending in a
+// digit or a full stop) and a non-blank rest. Empty for a text without such an ending.
+std::vector<std::string_view> NumbersBeforeAUnit(std::string_view text) {
+  std::vector<std::string_view> numbers;
+  text = Trimmed(text);
+  if (text.find('\0') != std::string_view::npos) return numbers;
+  for (std::size_t end = 1; end < text.size(); ++end) {
+    const char last = text[end - 1];
+    if (!(IsDigit(last) || last == '.') || Trimmed(text.substr(end)).empty()) continue;
+    const std::string_view before = Trimmed(text.substr(0, end));
+    if (Value(before)) numbers.push_back(before);
+  }
+  return numbers;
+}
+
+bool MayEndInAUnit(std::string_view text) {
+  return !Value(text) && !NumbersBeforeAUnit(text).empty();
+}
+
 // What the request reads to, whichever it is.
 struct Read {
   DriveParameters parameters;
@@ -52,6 +77,7 @@ struct Read {
   std::vector<study::SweepAxis> sweep;
   std::vector<study::VariedInput> varied;
   std::vector<study::ResultLimit> limits;
+  bool motionPlanned = true;  // a figure or the motion itself needs the motion's inputs
 };
 
 Read ReadRequest(const cli::CommandLine& commandLine) {
@@ -60,11 +86,13 @@ Read ReadRequest(const cli::CommandLine& commandLine) {
     const study::SweepStudy sweep = study::ReadSweep(commandLine.Sweep());
     read.parameters = sweep.plan.base;
     if (sweep.plan.motion) read.motion = sweep.plan.motion->inputs;
-    read.sweep = sweep.plan.axes;  // without figures, no motion input is named: the defaults stay
+    read.motionPlanned = sweep.plan.motion.has_value();
+    read.sweep = sweep.plan.axes;
   } else if (commandLine.objective) {
     const study::SearchStudy search = study::ReadSearch(commandLine.Search());
     read.parameters = search.problem.base;
     if (search.problem.motion) read.motion = search.problem.motion->inputs;
+    read.motionPlanned = search.problem.motion.has_value();
     read.varied = search.problem.varied;
     read.limits = search.problem.limits;
   } else if (commandLine.motion) {
@@ -75,6 +103,7 @@ Read ReadRequest(const cli::CommandLine& commandLine) {
     const study::DesignStudy design = study::ReadDesignRequest(commandLine.Design());
     read.parameters = design.values.parameters;
     read.motion = design.values.motion;
+    read.motionPlanned = !design.figures.empty();
   }
   return read;
 }
@@ -117,8 +146,18 @@ std::vector<std::string_view> TextsRead(const cli::CommandLine& commandLine) {
   return texts;
 }
 
+// `read` is the text's value, or, for a text that ends in a unit, its number with a prefix's power of ten.
 bool SameValue(long double read, std::string_view text) {
-  return SameBits(read, Value(text).value());
+  if (const std::optional<long double> value = Value(text)) return SameBits(read, *value);
+  for (std::string_view number : NumbersBeforeAUnit(text)) {
+    for (int power = FewestPowerOfTen; power <= MostPowerOfTen; ++power) {
+      try {
+        if (SameBits(read, ParseNumberTimesTenTo(number, '.', power))) return true;
+      } catch (const ConversionError&) {
+      }
+    }
+  }
+  return false;
 }
 
 // Whether `field` and `motionInput` name the input at `place`.
@@ -177,10 +216,13 @@ void CheckDesign(const cli::CommandLine& commandLine, const Read& design) {
       const std::optional<std::string_view> text = MotionTextRead(commandLine, i - study::MotionInputPlace);
       const Read defaults;
       const std::optional<long double> byDefault = HeldValue(defaults, i);
-      Require(text ? held && SameValue(*held, *text)
-                   : held.has_value() == byDefault.has_value() && (!held || SameBits(*held, *byDefault)),
-              "each motion input is read as ParseNumber reads its text, or keeps its default",
-              study::InputName(i));
+      const bool keepsDefault =
+          held.has_value() == byDefault.has_value() && (!held || SameBits(*held, *byDefault));
+      // Without a figure that needs it, a motion input's text is read and changes nothing.
+      Require(
+          text ? (held && SameValue(*held, *text)) || (!design.motionPlanned && keepsDefault) : keepsDefault,
+          "each motion input is read as ParseNumber reads its text, or keeps its default",
+          study::InputName(i));
       continue;
     }
     const std::optional<study::NumberInput>& number = commandLine.inputs.design[i];
@@ -221,8 +263,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   commandLine.inputs.supply.reset();  // names a file: not read here
   const std::vector<std::string_view> texts = TextsRead(commandLine);
   std::optional<std::string_view> firstRejected;
+  std::vector<std::string_view> withUnits;  // each may be read, refused for its unit, or out of range
   for (std::string_view text : texts) {
-    if (!Value(text)) {
+    if (MayEndInAUnit(text)) {
+      withUnits.push_back(text);
+    } else if (!Value(text)) {
       firstRejected = text;
       break;
     }
@@ -237,15 +282,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Only the numbers can show that a log sweep's ends differ in sign or a --vary's LO is not below its HI.
     readingCaller.RequireUnchanged("ReadDesign");
     Require(std::strlen(error.what()) > 0, "a usage error says what is wrong");
-    Require(!commandLine.varied.empty() ||
-                std::ranges::any_of(commandLine.sweeps,
-                                    [](const auto& r) { return r.points.spacing == study::Spacing::Log; }),
-            "ReadDesign's usage errors are about log sweeps and ranges", error.what());
+    Require(
+        !commandLine.varied.empty() ||
+            std::ranges::any_of(commandLine.sweeps,
+                                [](const auto& r) { return r.points.spacing == study::Spacing::Log; }) ||
+            (!withUnits.empty() && std::string_view(error.what()).find(" takes ") != std::string_view::npos),
+        "ReadDesign's usage errors are about log sweeps, ranges and units", error.what());
   } catch (const ConversionError& error) {
     readingCaller.RequireUnchanged("ReadDesign");
-    Require(firstRejected.has_value(), "a conversion error only for a text that is not a number",
+    // A number with a unit may pass the extended range once scaled: its whole text is quoted.
+    const auto quotes = [&](std::string_view text) { return QuotesConversion(error.what(), text); };
+    Require((firstRejected && quotes(*firstRejected)) || std::ranges::any_of(withUnits, quotes),
+            "a conversion error quotes a text that is not a number, or one whose unit takes it out of range",
             error.what());
-    RequireConversionMessage(error.what(), *firstRejected);
   }
   return 0;
 }

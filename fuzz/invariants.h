@@ -67,7 +67,8 @@ inline std::string_view Trimmed(std::string_view text) {
 
 // A rejected text's message is "'<trimmed text>' is not a valid floating point value", the whole text quoted
 // with each NUL written as \0, so that what(), a C string, still holds all of it.
-inline void RequireConversionMessage(const char* what, std::string_view text) {
+// Whether `what` is the conversion error of `text`.
+inline bool QuotesConversion(const char* what, std::string_view text) {
   std::string quoted = "'";
   for (const char c : Trimmed(text)) {
     if (c == '\0') {
@@ -77,7 +78,11 @@ inline void RequireConversionMessage(const char* what, std::string_view text) {
     }
   }
   quoted += "' is not a valid floating point value";
-  Require(std::string_view(what) == quoted, "the conversion error quotes the whole text", what);
+  return std::string_view(what) == quoted;
+}
+
+inline void RequireConversionMessage(const char* what, std::string_view text) {
+  Require(QuotesConversion(what, text), "the conversion error quotes the whole text", what);
 }
 
 }  // namespace kelvor::fuzz
