@@ -181,10 +181,11 @@ std::string HelpText() {
       "\nFront: NSGA-II (pagmo2) from a fixed seed, a generation's designs side by side on the threads, "
       "then\n";
   help +=
-      "local searches (COBYLA) from designs along the front it found; the front is the polished designs no\n";
+      "local searches (COBYLA, then Subplex) from designs along the front it found; the front is the "
+      "polished\n";
   help +=
-      "other beats, the same for any --jobs. Tolerances: the samples drawn from a fixed seed, the same for\n";
-  help += "any --jobs. Sensitivity: central differences of relative step 2^-21.\n";
+      "designs no other beats, the same for any --jobs. Tolerances: the samples drawn from a fixed seed,\n";
+  help += "the same for any --jobs. Sensitivity: central differences of relative step 2^-21.\n";
   help +=
       "\nMotion: k(z), the force per ampere with the magnet at z, is tabulated at table_points positions\n";
   help += "over +-stroke (on every thread) and interpolated by a cubic spline; L di/dt = u - R(T) i - k v,\n";

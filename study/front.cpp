@@ -35,6 +35,8 @@ constexpr double Margin = 0.05;
 constexpr double PolishFirstStep = 0.02;
 // The designs of the front that are polished, per member of the population.
 constexpr std::size_t AnchorsPerMember = 3;
+// A broken constraint's cost in the second polish, per unit of the search's scale broken.
+constexpr double PenaltyPerUnitBroken = 1e3;
 constexpr double CrossoverProbability = 0.95;
 constexpr double CrossoverIndex = 20;
 constexpr double MutationIndex = 20;
@@ -216,6 +218,37 @@ class FrontRun {
     } catch (const std::runtime_error&) {  // roundoff-limited, or a failure inside NLopt
     } catch (const std::invalid_argument&) {
     }
+    // Then Subplex from the best design so far, on the goal with each broken constraint as a steep penalty:
+    // where the front follows a kink of a goal (a ridge), COBYLA's linear models stall, a simplex does not.
+    std::size_t best = tried.size();
+    for (std::size_t t = 0; t < tried.size(); ++t) {
+      const Evaluation& e = tried[t];
+      const bool keeps = e.feasible && (!polishing.alongFront || KeepsTheOtherGoals(e, polishing));
+      if (keeps && (best == tried.size() || e.scaled[polishing.goal] < tried[best].scaled[polishing.goal]))
+        best = t;
+    }
+    if (best == tried.size() || Stopped()) return tried;
+    std::function<double(const double*)> penalised = [&](const double* y) {
+      const Evaluation& e = at(y);
+      if (!e.usable) return Unusable;
+      double broken = 0;
+      for (auto& constraint : constraints) broken += std::max(0.0, constraint(y));
+      return e.scaled[polishing.goal] + PenaltyPerUnitBroken * broken;
+    };
+    nlopt::opt simplex(nlopt::LN_SBPLX, static_cast<unsigned>(dimension));
+    simplex.set_lower_bounds(0.0);
+    simplex.set_upper_bounds(1.0);
+    simplex.set_maxeval(static_cast<int>(trials));
+    simplex.set_initial_step(PolishFirstStep / 4);
+    simplex.set_xtol_abs(1e-13);
+    simplex.set_min_objective(call, &penalised);
+    std::vector<double> y(tried[best].shares);
+    try {
+      simplex.optimize(y, value);
+    } catch (const nlopt::forced_stop&) {
+    } catch (const std::runtime_error&) {
+    } catch (const std::invalid_argument&) {
+    }
     return tried;
   }
 
@@ -370,8 +403,9 @@ std::uint64_t MostFrontEvaluations(const FrontProblem& problem) {
       problem.population != 0 ? problem.population : DefaultPopulation(dimension, problem.goals.size());
   const std::uint64_t generations =
       problem.generations != 0 ? problem.generations : DefaultGenerations(dimension);
+  // Each polish: COBYLA's trials, then Subplex's.
   return population * (generations + 1) +
-         (AnchorsPerMember * population + problem.goals.size()) * PolishTrials(dimension);
+         (AnchorsPerMember * population + problem.goals.size()) * 2 * PolishTrials(dimension);
 }
 
 FrontAnswer Front(const FrontProblem& problem, const RunControl& control,
@@ -394,8 +428,9 @@ FrontAnswer Front(const FrontProblem& problem, const RunControl& control,
     for (std::size_t g = 0; g < generations && !run->Stopped(); ++g) designs = nsga2.evolve(designs);
   }
   // The front NSGA-II found, polished: up to Anchors a member of the population, evenly along it, each moved
-  // onto the front by its own local search; the front is the polished designs that no other dominates. (The
-  // genetic search alone leaves designs near the front that a finer search beats where the front is flat.)
+  // onto the front by its own local search (COBYLA, then Subplex); the front is the polished designs that no
+  // other dominates. (The genetic search alone leaves designs near the front that a finer search beats where
+  // the front is flat.)
   std::vector<Evaluation> polished;
   if (!run->Stopped()) {
     const std::vector<const Evaluation*> found = NonDominated(run->Archive(), problem);

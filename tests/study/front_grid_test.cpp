@@ -1,7 +1,7 @@
 // The front of a coil's height and wire at 24 V (the most force for the least power) against the brute-force
 // front of a 60 x 60 grid of the same ranges: every grid design that no other grid design beats lies within
-// 1.5 % of the front (drawn straight between its designs on logarithmic scales), and no design of the front
-// is beaten by a grid design by more than 1 % in either goal. Slow: some ten thousand designs.
+// 0.5 % of the front (drawn straight between its designs on logarithmic scales), and no design of the front
+// is beaten by a grid design by more than 0.5 % in either goal. Slow: some fourteen thousand designs.
 
 #include <gtest/gtest.h>
 
@@ -56,9 +56,9 @@ TEST(Front, MatchesTheBruteForceFrontOfAFineGrid) {
   std::sort(curve.begin(), curve.end(), [](const Point& a, const Point& b) { return a.P < b.P; });
   for (const Point& g : best) {
     if (g.P < curve.front().P || g.P > curve.back().P) {
-      // Beyond the front's ends: a design of the front as good within 1.5 %.
+      // Beyond the front's ends: a design of the front as good within 0.5 %.
       const bool near = std::ranges::any_of(
-          curve, [&](const Point& c) { return c.F >= g.F * (1 - 0.015L) && c.P <= g.P * (1 + 0.015L); });
+          curve, [&](const Point& c) { return c.F >= g.F * (1 - 0.005L) && c.P <= g.P * (1 + 0.005L); });
       EXPECT_TRUE(near) << "F " << static_cast<double>(g.F) << " P " << static_cast<double>(g.P);
       continue;
     }
@@ -68,12 +68,12 @@ TEST(Front, MatchesTheBruteForceFrontOfAFineGrid) {
     const long double t =
         hi.P == lo.P ? 0 : (std::log(g.P) - std::log(lo.P)) / (std::log(hi.P) - std::log(lo.P));
     const long double F = std::exp(std::log(lo.F) + t * (std::log(hi.F) - std::log(lo.F)));
-    EXPECT_GE(F, g.F * (1 - 0.015L)) << "F " << static_cast<double>(g.F) << " P " << static_cast<double>(g.P);
+    EXPECT_GE(F, g.F * (1 - 0.005L)) << "F " << static_cast<double>(g.F) << " P " << static_cast<double>(g.P);
   }
   for (const Point& c : curve) {
     for (const Point& g : best) {
-      const bool beaten = g.F >= c.F * (1 + 0.01L) && g.P <= c.P;
-      const bool beatenInPower = g.P <= c.P * (1 - 0.01L) && g.F >= c.F;
+      const bool beaten = g.F >= c.F * (1 + 0.005L) && g.P <= c.P;
+      const bool beatenInPower = g.P <= c.P * (1 - 0.005L) && g.F >= c.F;
       EXPECT_FALSE(beaten || beatenInPower)
           << "F " << static_cast<double>(c.F) << " P " << static_cast<double>(c.P);
     }
