@@ -381,9 +381,9 @@ std::vector<const Evaluation*> NonDominated(const std::vector<Evaluation>& archi
   return front;
 }
 
-// The designs each anchor's polish may try.
-std::size_t PolishTrials(std::size_t dimension) {
-  return 20 + 10 * dimension;
+// The designs each stage of an anchor's polish may try.
+std::size_t PolishTrials(const FrontProblem& problem) {
+  return problem.polishTrials != 0 ? problem.polishTrials : 20 + 10 * problem.search.varied.size();
 }
 
 }  // namespace
@@ -405,7 +405,7 @@ std::uint64_t MostFrontEvaluations(const FrontProblem& problem) {
       problem.generations != 0 ? problem.generations : DefaultGenerations(dimension);
   // Each polish: COBYLA's trials, then Subplex's.
   return population * (generations + 1) +
-         (AnchorsPerMember * population + problem.goals.size()) * 2 * PolishTrials(dimension);
+         (AnchorsPerMember * population + problem.goals.size()) * 2 * PolishTrials(problem);
 }
 
 FrontAnswer Front(const FrontProblem& problem, const RunControl& control,
@@ -445,7 +445,7 @@ FrontAnswer Front(const FrontProblem& problem, const RunControl& control,
           std::ranges::min_element(found, {}, [&](const Evaluation* e) { return e->scaled[g]; });
       polishings.push_back({**best, g, false});
     }
-    polished = run->PolishAll(polishings, PolishTrials(dimension));
+    polished = run->PolishAll(polishings, PolishTrials(problem));
   }
   const std::vector<const Evaluation*> front =
       NonDominated(run->Stopped() ? run->Archive() : polished, problem);

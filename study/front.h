@@ -39,6 +39,7 @@ struct FrontProblem {
   std::vector<FrontGoal> goals;  // two to four
   std::size_t population = 0;    // designs a generation, a multiple of 4; 0: by the number of inputs
   std::size_t generations = 0;   // 0: by the number of inputs
+  std::size_t polishTrials = 0;  // designs each stage of a polish may try; 0: by the number of inputs
   unsigned seed = 20261217;      // NSGA-II's and the first population's random numbers
 };
 

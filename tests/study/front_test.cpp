@@ -39,6 +39,7 @@ TEST(Front, IsTheSameOnAnyNumberOfThreadsAndHoldsNoDominatedDesign) {
   FrontProblem problem = CoilAt24Volts({"H=0.001:0.03"});
   problem.population = 8;
   problem.generations = 4;
+  problem.polishTrials = 10;
   const FrontAnswer one = Front(problem, {1, {}});
   const FrontAnswer three = Front(problem, {3, {}});
   ASSERT_FALSE(one.designs.empty());
@@ -67,6 +68,7 @@ TEST(Front, KeepsTheLimits) {
   FrontProblem problem = CoilAt24Volts({"H=0.001:0.03"});
   problem.population = 8;
   problem.generations = 3;
+  problem.polishTrials = 10;
   // From 0.25 W (the tallest coil) up: at most 0.5 W leaves the taller coils.
   problem.search.limits = {{&DriveResults::P, "P", Relation::AtMost, 0.5L}};
   const FrontAnswer limited = Front(problem, {2, {}});
