@@ -24,7 +24,7 @@ def _tolerance_texts(tolerances: Tolerances) -> List[str]:
     if isinstance(tolerances, str):
         return [tolerances]
     if isinstance(tolerances, Mapping):
-        return [f"{name}={spec}" for name, spec in tolerances.items()]
+        return [f"{name}={tolerance}" for name, tolerance in tolerances.items()]
     texts = list(tolerances)
     for text in texts:
         if not isinstance(text, str):

@@ -16,7 +16,7 @@ test::ProgramRun KelvorCalc(std::vector<std::string> arguments) {
   return test::RunProgram(KELVOR_CALC_PATH, arguments, std::vector<std::string>{});
 }
 
-TEST(KelvorCalcStudies, BadSpecificationsAreUsageErrors) {
+TEST(KelvorCalcStudies, BadStudyRequestsAreUsageErrors) {
   const struct {
     std::vector<std::string> arguments;
     std::string message;

@@ -59,7 +59,7 @@ def test_sensitivities_are_kelvor_calc_s():
         (lambda: kelvor.tolerance(tolerances=["H=+-1%"], samples=0), ["--tolerance", "H=+-1%", "--samples", "0"]),
     ],
 )
-def test_the_same_specifications_are_refused_with_the_same_message(ask, arguments):
+def test_the_same_bad_requests_are_refused_with_the_same_message(ask, arguments):
     run = run_calc(arguments)
     assert run.status == 2
     with pytest.raises(kelvor.RequestError) as refused:
