@@ -160,6 +160,18 @@ std::optional<std::string_view> ValidateMotionInputs(const MotionInputs& in, con
     return "driver=current and driver=capacitor drive from t = 0 with no waveform: f must be 0 and waveform "
            "sine";
   }
+  if (driver == Driver::Pwm && in.bandwidth) {
+    if (in.duty != 1) {
+      return "driver=pwm with a bandwidth is a current loop that sets the duty itself: give duty or "
+             "bandwidth, "
+             "not both";
+    }
+    if (design.f != 0 || in.waveform != SupplyShape::Sine) {
+      return "driver=pwm with a bandwidth holds its current from t = 0 off a steady U: f must be 0 and "
+             "waveform "
+             "sine";
+    }
+  }
   if (in.waveform == SupplyShape::Samples) {
     if (in.samples.size() < 2) return "the waveform needs at least two samples";
     if (in.samples.size() > MaxWaveformSamples) return "the waveform may hold at most 1000000 samples";

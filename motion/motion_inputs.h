@@ -86,7 +86,9 @@ struct MotionInputs {
   std::optional<long double> current;     // A; none: U / R, the supply's voltage across the coil at 20 C
   std::optional<long double> compliance;  // V; none: without limit
   // Hz; none: ideal, its current at once. Given, a current loop (a PWM amplifier's, averaged) whose current
-  // follows `current` as a first-order lag of this bandwidth: di/dt = 2 pi bandwidth (current - i).
+  // follows `current` as a first-order lag of this bandwidth: di/dt = 2 pi bandwidth (current - i). With
+  // driver=pwm the same loop sets the bridge's duty (in place of `duty`), the bridge's U its compliance:
+  // averaged, as driver=current; switched, sampled at the start of each PWM period (motion/simulate.h).
   std::optional<long double> bandwidth;
   long double capacitance = 0;    // F
   std::optional<long double> V0;  // V; none: U
@@ -185,10 +187,13 @@ inline constexpr std::array<MotionInputRow, 45> MotionInputRows = {{
     {&MotionInputs::driver, "driver", "voltage", "",
      "what drives the coil: voltage (the supply), current (a source of current A), capacitor or pwm",
      "voltage current capacitor pwm"},
-    {&MotionInputs::current, "current", "U/R", "A", "driver=current: the current from t = 0"},
+    {&MotionInputs::current, "current", "U/R", "A",
+     "driver=current, or driver=pwm with a bandwidth: the current from t = 0"},
     {&MotionInputs::compliance, "compliance", "none", "V", "driver=current: the most volts it gives"},
     {&MotionInputs::bandwidth, "bandwidth", "ideal", "Hz",
-     "driver=current: its current loop's bandwidth (ideal: the current at once)"},
+     "driver=current: its current loop's bandwidth (ideal: the current at once); driver=pwm: a current loop "
+     "of "
+     "this bandwidth sets the duty"},
     {&MotionInputs::capacitance, "capacitance", "0", "F", "driver=capacitor: its capacitance"},
     {&MotionInputs::V0, "V0", "U", "V", "driver=capacitor: its voltage at t = 0"},
     {&MotionInputs::R_series, "R_series", "0", "ohm", "driver=capacitor: resistance in series with the coil"},

@@ -49,6 +49,16 @@ MotionModel ResolveModel(const DriveParameters& design, const MotionInputs& in, 
   m.compliance = in.compliance.value_or(std::numeric_limits<long double>::infinity());
   constexpr long double twoPi = boost::math::constants::two_pi<long double>();
   m.loopRate = in.bandwidth ? twoPi * *in.bandwidth : std::numeric_limits<long double>::infinity();
+  if (m.driver == Driver::Pwm && in.bandwidth) {
+    // A current loop through the bridge, limited by its rail. Averaged, it is a current source of that
+    // bandwidth whose compliance is U; switched, the same loop's voltage sets each PWM period's duty.
+    m.compliance = design.U;
+    if (static_cast<PwmSwitching>(static_cast<int>(in.pwm_switching)) == PwmSwitching::Averaged) {
+      m.driver = Driver::Current;
+    } else {
+      m.bridgeLoopFrequency = in.pwm_frequency;
+    }
+  }
   m.capacitance = in.capacitance;
   m.V0 = in.V0.value_or(design.U);
   m.Rseries = in.R_series;
@@ -199,6 +209,14 @@ class MotionRunner {
                                                 const Probe& b) const;
   // The voltage across the coil (and R_series) at `x`, with k_T = kT.
   long double SourceVoltage(const State& x, long double t, long double kT) const;
+  // driver=pwm's current loop, switched: the start of PWM period n, the loop's breaks (the next period's
+  // start and this period's switching off) after `t`, and what the bridge does at the break `t` reached with
+  // the state `x`: at a period's start the loop sets its share from `x`, at the switching off the bridge
+  // gives 0 V.
+  bool BridgeLoop() const { return m_.bridgeLoopFrequency > 0; }
+  long double BridgePeriodStart(long double n) const { return n / m_.bridgeLoopFrequency; }
+  long double BridgeBreakAfter(long double t) const;
+  void SwitchBridge(long double t, const State& x);
   // The end of a slide: the velocity through 0.
   std::optional<long double> SlideEndBetween(const DenseStepper& dense, const Probe& a, const Probe& b) const;
   // Whether the magnet at `p`, touching a stop, rests there with no net force pushing it into the stop.
@@ -229,6 +247,10 @@ class MotionRunner {
   bool friction_ = false;      // friction acts
   long double slideSign_ = 1;  // the way the magnet slides, +1 or -1, while free with friction
   bool regulating_ = false;    // driver=current: holding its current (else giving its compliance)
+  // driver=pwm's loop, switched: the PWM period the run is in, the bridge's voltage and when it switches off.
+  long double bridgePeriod_ = 0;
+  long double bridgeVoltage_ = 0;
+  long double bridgeOff_ = 0;
 
   // What the summary gathers.
   MotionRun run_;
@@ -306,7 +328,9 @@ void MotionRunner::Derivative(const State& x, State& d, long double t, long doub
 long double MotionRunner::SourceVoltage(const State& x, long double t, long double kT) const {
   switch (m_.driver) {
     case Driver::Voltage:
+      break;
     case Driver::Pwm:
+      if (BridgeLoop()) return bridgeVoltage_;
       break;
     case Driver::Current:
       if (regulating_) return RegulatingVoltage(x, kT);
@@ -398,6 +422,27 @@ long double MotionRunner::LoopRate(const State& x) const {
 long double MotionRunner::RegulatingVoltage(const State& x, long double kT) const {
   const long double u = Resistance(x[T]) * x[I] + kT * x[V];
   return std::isfinite(m_.loopRate) ? u + m_.L * LoopRate(x) : u;
+}
+
+long double MotionRunner::BridgeBreakAfter(long double t) const {
+  const long double next = BridgePeriodStart(bridgePeriod_ + 1);
+  return bridgeOff_ > t && bridgeOff_ < next ? bridgeOff_ : next;
+}
+
+void MotionRunner::SwitchBridge(long double t, const State& x) {
+  if (t == bridgeOff_) bridgeVoltage_ = 0;
+  if (t != BridgePeriodStart(bridgePeriod_)) {
+    if (t != BridgePeriodStart(bridgePeriod_ + 1)) return;
+    ++bridgePeriod_;
+  }
+  // The loop samples the current at the period's start, as a digital controller does, and asks the bridge
+  // for the voltage the averaged loop would give there: on at +-U for that share of the period, then off.
+  const long double asked = RegulatingVoltage(x, k_(x[Z]) * TemperatureFactor(x[T]));
+  const long double share = std::clamp(asked / m_.compliance, -1.0L, 1.0L);
+  const long double start = BridgePeriodStart(bridgePeriod_);
+  const long double next = BridgePeriodStart(bridgePeriod_ + 1);
+  bridgeVoltage_ = share == 0 ? 0 : share < 0 ? -m_.compliance : m_.compliance;
+  bridgeOff_ = std::fabs(share) == 1 ? next : start + std::fabs(share) * (next - start);
 }
 
 long double MotionRunner::DriverValue(const Probe& p) const {
@@ -684,6 +729,7 @@ MotionRunOutcome MotionRunner::Run() {
   const auto breakAfter = [&](long double b) {
     long double next = m_.duration;
     if (const std::optional<long double> supplyBreak = supply_.BreakAfter(b)) next = *supplyBreak;
+    if (BridgeLoop()) next = std::min(next, BridgeBreakAfter(b));
     if (fourierStart > b && fourierStart < next) next = fourierStart;
     return next;
   };
@@ -704,6 +750,7 @@ MotionRunOutcome MotionRunner::Run() {
     }
   }
   long double t = 0;
+  if (BridgeLoop()) SwitchBridge(0, x);
   highest_ = lowest_ = m_.start;
   fourier_ = fourierStart == 0;
   friction_ = m_.frictionSliding > 0 || m_.frictionStatic > 0;
@@ -775,6 +822,7 @@ MotionRunOutcome MotionRunner::Run() {
         if (!restart && stepEnd >= pieceEnd) {
           x = previous.x;
           t = pieceEnd;
+          if (BridgeLoop()) SwitchBridge(t, x);
           pieceEnd = breakAfter(t);
           if (t == fourierStart) {
             fourier_ = true;

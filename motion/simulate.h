@@ -7,7 +7,12 @@
 //                compliance, else u = +-compliance until i is back at `current` (with a bandwidth B,
 //                di/dt = 2 pi B (current - i) within the compliance, the voltage that takes including
 //                L di/dt, back from the compliance when that voltage is within it); driver=capacitor:
-//                u = u_C, C du_C/dt = -i, u_C(0) = V0, and R_series in series with R(T).
+//                u = u_C, C du_C/dt = -i, u_C(0) = V0, and R_series in series with R(T); driver=pwm, u from
+//                the bridge: the supply times duty (averaged) or the supply and 0 V in turn (switched); with
+//                a bandwidth a current loop sets the duty: averaged, a current source of that bandwidth whose
+//                compliance is U; switched, at the start of each PWM period the loop's voltage R(T) i +
+//                k_T(z) v + L 2 pi B (current - i) over U, clamped to -1..1, is the share of the period for
+//                which the bridge gives +U (or -U, for a share below 0), then 0 V.
 //   mechanical   m dv/dt = k_T(z) i - spring (z - spring_rest) - damping v - c_T(z) v - load + weight
 //                          - friction      (c_T(z): a sleeve's eddy braking, motion/eddy_braking.h, times
 //                                           the remanence's temperature factor squared)
@@ -76,12 +81,15 @@ struct MotionModel {
   long double frictionSliding = 0;  // N
   long double frictionStatic = 0;   // N
   Driver driver = Driver::Voltage;
-  long double current = 0;      // A, driver=current
-  long double compliance = 0;   // V, driver=current: infinity for none
-  long double loopRate = 0;     // 1/s, driver=current: 2 pi bandwidth, infinity for an ideal source
-  long double capacitance = 0;  // F, driver=capacitor
-  long double V0 = 0;           // V, driver=capacitor
-  long double Rseries = 0;      // ohm, driver=capacitor
+  long double current = 0;     // A, driver=current
+  long double compliance = 0;  // V, driver=current: infinity for none
+  long double loopRate = 0;    // 1/s, driver=current: 2 pi bandwidth, infinity for an ideal source
+  // Hz, driver=pwm with a bandwidth, switched: the bridge's loop samples the current and sets the duty once
+  // in each of these periods, `compliance` being the bridge's rail (U); 0 for any other driver.
+  long double bridgeLoopFrequency = 0;
+  long double capacitance = 0;              // F, driver=capacitor
+  long double V0 = 0;                       // V, driver=capacitor
+  long double Rseries = 0;                  // ohm, driver=capacitor
   std::optional<ForceTable> sleeveDamping;  // N s/m at 20 C over the stroke: a sleeve's c(z); none without
   bool heating = false;
   long double ambient = 20;

@@ -157,6 +157,20 @@ TEST(MotionInputs, EachBrokenInputHasItsMessage) {
       {"duty must lie between 0 and 1", [](MotionInputs& in, DriveParameters&) { in.duty = -0.1L; }},
       {"pwm_frequency must be above 0 Hz and pwm_frequency * duration at most 1e12",
        [](MotionInputs& in, DriveParameters&) { in.pwm_frequency = 0; }},
+      {"driver=pwm with a bandwidth is a current loop that sets the duty itself: give duty or bandwidth, not "
+       "both",
+       [](MotionInputs& in, DriveParameters&) {
+         in.driver = static_cast<long double>(Driver::Pwm);
+         in.bandwidth = 1000;
+         in.duty = 0.5L;
+       }},
+      {"driver=pwm with a bandwidth holds its current from t = 0 off a steady U: f must be 0 and waveform "
+       "sine",
+       [](MotionInputs& in, DriveParameters& p) {
+         in.driver = static_cast<long double>(Driver::Pwm);
+         in.bandwidth = 1000;
+         p.f = 50;
+       }},
       {"the waveform needs at least two samples",
        [](MotionInputs& in, DriveParameters&) { in.waveform = SupplyShape::Samples; }},
       {"the waveform may hold at most 1000000 samples",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <complex>
@@ -551,6 +552,70 @@ TEST_F(MotionTest, PwmAveragedIsTheScaledSupplyAndSwitchedRipplesAboutIt) {
   }
   EXPECT_LT(offs[1], 0.005L);
   EXPECT_LT(offs[1], offs[0]);
+}
+
+// A current loop through the bridge. Averaged, it is the current source of that bandwidth whose compliance is
+// the bridge's U, to the last bit. Switched, it samples the current at each PWM period's start and gives +U
+// (-U for a share below 0) for the averaged loop's voltage over U of the period, clamped to 1, then 0 V. With
+// the magnet held the coil is R and L: on, i relaxes towards +-U/R, off, towards 0, each as e^(-t R/L), so
+// the current at one period's start gives the next's; the run's currents at the starts follow that to 1e-8
+// of the current asked, from the first periods' full shares to the loop's fixed point just short of it.
+// Moving, with a loop of 1 kHz switched at 20 kHz, the stroke's times are the averaged loop's to 0.5 %, and
+// the balance holds.
+TEST_F(MotionTest, PwmCurrentLoopIsTheLoopSourceAveragedAndSampledEachPeriodSwitched) {
+  const DriveParameters design = Design(12);
+  MotionInputs loop;
+  loop.driver = static_cast<long double>(Driver::Pwm);
+  loop.current = 0.02L;
+  loop.bandwidth = 1000;
+  MotionInputs source = loop;
+  source.driver = static_cast<long double>(Driver::Current);
+  source.compliance = 12;
+  const MotionOutcome averaged = Run(design, loop);
+  const MotionOutcome sourced = Run(design, source);
+  ASSERT_TRUE(averaged.figures.t_stop);
+  for (const MotionFigureRow& row : MotionFigureRows) {
+    if (row.need != FigureNeed::Run) continue;
+    const std::optional<long double>& a = averaged.figures.*row.field;
+    const std::optional<long double>& b = sourced.figures.*row.field;
+    ASSERT_EQ(a.has_value(), b.has_value()) << row.name;
+    if (a) {
+      EXPECT_TRUE(test::SameBits(*a, *b)) << row.name;
+    }
+  }
+
+  loop.pwm_switching = static_cast<long double>(PwmSwitching::Switched);
+  const MotionOutcome switched = Run(design, loop);
+  ASSERT_TRUE(switched.run && switched.figures.t_stop);
+  EXPECT_TRUE(test::RelativelyNear(*switched.figures.t_stop, *averaged.figures.t_stop, 0.005L));
+  const EnergyBalance& e = switched.run->energy;
+  EXPECT_TRUE(test::AbsolutelyNear(e.Unaccounted(), 0, 1e-6L * e.drawn));
+
+  const DriveResults r = EvaluateDesign(design).results;
+  loop.bandwidth = 2000;  // fast enough to ask for more than U at first
+  const long double period = 1 / loop.pwm_frequency;
+  const long double rate = 2 * std::numbers::pi_v<long double> * *loop.bandwidth;
+  for (const long double current : {0.02L, -0.02L}) {
+    loop.current = current;
+    loop.duration = 0.001L;
+    loop.sample_step = period;
+    const MotionRun held = RunWithTable(design, loop, ZeroTable(loop.stroke));
+    const MotionSeries& s = held.series;
+    long double i = 0;
+    bool clamped = false;
+    for (std::size_t n = 0; n + 1 < s.t.size(); ++n) {
+      EXPECT_TRUE(test::AbsolutelyNear(s.i[n], i, 1e-8L * 0.02L)) << "period " << n;
+      const long double share = std::clamp((r.R * i + r.L * rate * (current - i)) / 12, -1.0L, 1.0L);
+      clamped = clamped || std::fabs(share) == 1;
+      const long double towards = share < 0 ? -12 / r.R : 12 / r.R;
+      const long double on = std::exp(static_cast<double>(-std::fabs(share) * period * r.R / r.L));
+      const long double off = std::exp(static_cast<double>(-(1 - std::fabs(share)) * period * r.R / r.L));
+      i = (towards + (i - towards) * on) * off;
+    }
+    EXPECT_TRUE(clamped);
+    EXPECT_TRUE(test::RelativelyNear(s.i.back(), current, 0.1L)) << test::Show(s.i.back());
+    for (const long double u : s.u) EXPECT_TRUE(u == 0 || u == (current < 0 ? -12 : 12)) << test::Show(u);
+  }
 }
 
 // Pulses of 12 V for 3 ms every 10 ms, a damped spring returning the magnet between them (so that the motion
