@@ -74,7 +74,8 @@ void StepResponse50ms(benchmark::State& state) {
 // The same 50 ms step at 12 V as built: mounted upright with Coulomb friction (breakaway 3 mN, sliding 2 mN),
 // braked by an aluminium bobbin tube 0.3 mm thick in the magnet's 0.5 mm gap (its c(z) table made once,
 // outside the timing, with the model), through a PWM bridge at 20 kHz and a duty of 0.8: averaged (arg 0)
-// or switched edge by edge (arg 1), which restarts the solver 2000 times.
+// or switched edge by edge (arg 1), which restarts the solver 2000 times; or with a current loop of 1 kHz
+// holding 25 mA in place of the duty, averaged (arg 2) or switched (arg 3: sampled each PWM period).
 void StepResponseAsBuilt50ms(benchmark::State& state) {
   SetCalculationFloatingPointMode();
   DriveParameters design = DefaultDesign();
@@ -89,8 +90,13 @@ void StepResponseAsBuilt50ms(benchmark::State& state) {
   inputs.sleeve_length = 0.011L;
   inputs.driver = static_cast<long double>(Driver::Pwm);
   inputs.duty = 0.8L;
+  if (state.range(0) >= 2) {
+    inputs.duty = 1;
+    inputs.bandwidth = 1000;
+    inputs.current = 0.025L;
+  }
   inputs.pwm_switching =
-      static_cast<long double>(state.range(0) != 0 ? PwmSwitching::Switched : PwmSwitching::Averaged);
+      static_cast<long double>(state.range(0) % 2 != 0 ? PwmSwitching::Switched : PwmSwitching::Averaged);
   TimeTheRun(state, design, inputs, false);
 }
 
@@ -163,7 +169,7 @@ void FminSweep(benchmark::State& state) {
 BENCHMARK(ForceTableOverFourMillimetres)->Unit(benchmark::kMillisecond);
 BENCHMARK(ForceTableOverFourMillimetresOnEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StepResponse50ms)->ArgName("series")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(StepResponseAsBuilt50ms)->ArgName("switched")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(StepResponseAsBuilt50ms)->ArgName("drive")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(MotionOfTheDefaultDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MassSweep)->ArgName("reuse")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FminSweep)->ArgName("wire")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
