@@ -434,8 +434,12 @@ TEST_F(MotionTest, CapacitorDischargeIsTheSeriesRlcCircuit) {
 // The fundamental over whole periods counts as settled once it changes by no more than 1e-4 from one period
 // to the next. With a spring of 20 N/m the default design at 100 Hz settles (its 21 Hz transient has died
 // away by 0.3 s), and runs of 0.3 s and 0.4 s give the same settled amplitude to 1e-4; the last period's
-// z_amplitude is the same number. Without a spring it never settles: the mean position creeps towards the
-// stop by some micrometres a period, so its amplitude keeps changing, and the figure says so.
+// z_amplitude is the same number. Without a spring it never settles, and the figure says so: nothing holds
+// the magnet at the centre, where k(z) is greatest, and off it the swing a(t) = z - mean and the current
+// make a mean force k'(mean) <a i> (over a period) that pushes it further out against the back-EMF's
+// damping k^2/R of a slow drift. Near 0.2 s the mean creeps by 6.5 micrometres a period at the speed that
+// force gives (less the drift's own inertia), to 1 %, and the amplitude, k(mean) i over the mass, keeps
+// falling: a drift of the solver's own making would not follow the averaged force.
 TEST_F(MotionTest, SettledAmplitudeComesOnlyOnceTheMotionHasSettled) {
   MotionInputs sprung;
   sprung.spring = 20;
@@ -455,11 +459,46 @@ TEST_F(MotionTest, SettledAmplitudeComesOnlyOnceTheMotionHasSettled) {
 
   MotionInputs free;
   free.duration = 0.2L;
-  const MotionOutcome creeping = RunMotion(Design(1, 100), free, Table(), ForceSource::Rules, false);
-  ASSERT_EQ(creeping.kind, MotionOutcome::Kind::Done) << creeping.message;
+  free.sample_step = 1e-5L;
+  const MotionOutcome creeping = Run(Design(1, 100), free);
+  ASSERT_TRUE(creeping.run);
   EXPECT_FALSE(creeping.figures.z_settled);
   ASSERT_TRUE(creeping.figures.z_settling);
   EXPECT_GT(*creeping.figures.z_settling, SettledChange);
+  // z's mean over the period from `from`; the drift's speed and acceleration from three of them; and over
+  // the middle one the mean of a i, a being z less its mean drifting at that speed (the ramp, correlated
+  // with i, is no swing).
+  const MotionSeries& s = creeping.run->series;
+  const auto inPeriod = [&](std::size_t j, long double from) {
+    return s.t[j] >= from && s.t[j] < from + 0.01L;
+  };
+  const auto mean = [&](long double from) {
+    long double z = 0, n = 0;
+    for (std::size_t j = 0; j < s.t.size(); ++j) {
+      if (inPeriod(j, from)) {
+        z += s.z[j];
+        n += 1;
+      }
+    }
+    return z / n;
+  };
+  const long double before = mean(0.17L), middle = mean(0.18L), after = mean(0.19L);
+  const long double speed = (after - before) / 0.02L;
+  const long double acceleration = (after - 2 * middle + before) / (0.01L * 0.01L);
+  long double ai = 0, n = 0;
+  for (std::size_t j = 0; j < s.t.size(); ++j) {
+    if (!inPeriod(j, 0.18L)) continue;
+    ai += (s.z[j] - middle - speed * (s.t[j] - 0.185L)) * s.i[j];
+    n += 1;
+  }
+  ai /= n;
+  const long double R = EvaluateDesign(Design(1, 100)).results.R;
+  const long double k = Table()(middle);
+  const long double mass = MagnetMass(Design(1, 100), free.magnet_density);
+  const long double drift = (Table().Slope(middle) * ai - mass * acceleration) / (k * k / R);
+  EXPECT_GT(middle, 0);
+  EXPECT_TRUE(test::RelativelyNear(speed, drift, 0.01L))
+      << test::Show(speed) << " against " << test::Show(drift);
   // Under two whole periods there is nothing to compare.
   free.duration = 0.019L;
   const MotionOutcome short_ = RunMotion(Design(1, 100), free, Table(), ForceSource::Rules, false);
