@@ -61,12 +61,14 @@ RUNS = [
     {"f": "100", "U": "6", "load": "0.002", "damping": "0.05", "restitution": "0.5", "duration": "0.03"},
     {"U": "24", "mass": "1e30", "R_th": "coil", "C_th": "coil", "T_start": "T_ambient", "duration": "0.001"},
     # Mounted upright with friction and a carrier; braked by a sleeve through a switched PWM bridge; the
-    # current source within its compliance; the capacitor's discharge; pulses.
+    # current source within its compliance; a switched PWM current loop; the capacitor's discharge; pulses.
     {"U": "1.3", "mounting": "up", "carrier_mass": "0.2g", "friction_sliding": "0.001", "friction_static": "0.0015",
      "duration": "0.04"},
     {"U": "12", "sleeve": "aluminium", "sleeve_inner": "4.7mm", "sleeve_outer": "5mm", "sleeve_length": "11mm",
      "driver": "pwm", "duty": "0.6", "pwm_switching": "switched", "pwm_frequency": "5kHz", "duration": "0.01"},
     {"U": "12", "driver": "current", "current": "0.02", "compliance": "15", "duration": "0.01"},
+    {"U": "12", "driver": "pwm", "bandwidth": "1kHz", "current": "0.02", "pwm_switching": "switched",
+     "pwm_frequency": "5kHz", "duration": "0.01"},
     {"U": "12", "driver": "capacitor", "capacitance": "10e-6", "V0": "20", "R_series": "20", "duration": "0.01"},
 ]
 
