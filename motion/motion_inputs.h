@@ -191,9 +191,7 @@ inline constexpr std::array<MotionInputRow, 45> MotionInputRows = {{
      "driver=current, or driver=pwm with a bandwidth: the current from t = 0"},
     {&MotionInputs::compliance, "compliance", "none", "V", "driver=current: the most volts it gives"},
     {&MotionInputs::bandwidth, "bandwidth", "ideal", "Hz",
-     "driver=current: its current loop's bandwidth (ideal: the current at once); driver=pwm: a current loop "
-     "of "
-     "this bandwidth sets the duty"},
+     "a current loop's bandwidth: driver=current's (ideal: at once), driver=pwm's in place of duty"},
     {&MotionInputs::capacitance, "capacitance", "0", "F", "driver=capacitor: its capacitance"},
     {&MotionInputs::V0, "V0", "U", "V", "driver=capacitor: its voltage at t = 0"},
     {&MotionInputs::R_series, "R_series", "0", "ohm", "driver=capacitor: resistance in series with the coil"},
