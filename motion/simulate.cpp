@@ -441,8 +441,9 @@ void MotionRunner::SwitchBridge(long double t, const State& x) {
   const long double share = std::clamp(asked / m_.compliance, -1.0L, 1.0L);
   const long double start = BridgePeriodStart(bridgePeriod_);
   const long double next = BridgePeriodStart(bridgePeriod_ + 1);
-  bridgeVoltage_ = share == 0 ? 0 : share < 0 ? -m_.compliance : m_.compliance;
   bridgeOff_ = std::fabs(share) == 1 ? next : start + std::fabs(share) * (next - start);
+  // A share too small to move the switching off past the start is no time on at all.
+  bridgeVoltage_ = !(bridgeOff_ > start) ? 0 : share < 0 ? -m_.compliance : m_.compliance;
 }
 
 long double MotionRunner::DriverValue(const Probe& p) const {
