@@ -29,11 +29,19 @@ ChoiceRequest ChoiceRequest::FromText(std::string_view text) {
 
 namespace {
 
-std::vector<std::string_view> Entries(std::string_view list) {
+// The entries of a list of `part`'s choices. "none", the part's own default (the design's own D and Lambda,
+// or Br), is no catalogue entry to choose.
+std::vector<std::string_view> Entries(std::string_view list, PartInput part) {
+  const PartInputRow& row = PartInputRows[static_cast<int>(part)];
   std::vector<std::string_view> entries;
   for (std::size_t start = 0;;) {
     const std::size_t end = list.find(',', start);
     entries.push_back(list.substr(start, end == std::string_view::npos ? end : end - start));
+    if (entries.back() == row.defaultText) {
+      throw RequestError(
+          std::string(row.name) + "=" + std::string(row.defaultText) +
+          " is no catalogue entry: a sweep or a search chooses between entries of the catalogue");
+    }
     if (end == std::string_view::npos) return entries;
     start = end + 1;
   }
@@ -46,7 +54,9 @@ std::vector<catalogue::Wire> ReadWireChoices(std::string_view entries) {
   std::vector<catalogue::Wire> wires;
   const std::size_t colon = entries.find(':');
   if (colon == std::string_view::npos) {
-    for (const std::string_view entry : Entries(entries)) wires.push_back(*ReadWirePart(entry));
+    for (const std::string_view entry : Entries(entries, PartInput::Wire)) {
+      wires.push_back(*ReadWirePart(entry));
+    }
     return wires;
   }
   // LO:HI[/gradeN], in millimetres.
@@ -79,7 +89,9 @@ std::vector<catalogue::Wire> ReadWireChoices(std::string_view entries) {
 std::vector<const catalogue::MagnetGrade*> ReadMagnetChoices(std::string_view entries) {
   const CallersFlagsKept kept;
   std::vector<const catalogue::MagnetGrade*> grades;
-  for (const std::string_view entry : Entries(entries)) grades.push_back(ReadMagnetPart(entry));
+  for (const std::string_view entry : Entries(entries, PartInput::Magnet)) {
+    grades.push_back(ReadMagnetPart(entry));
+  }
   return grades;
 }
 

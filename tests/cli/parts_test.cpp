@@ -59,6 +59,13 @@ TEST(KelvorCalcParts, BadPartsAreUsageErrorsAndAWireThatDoesNotFitIsABrokenRule)
       {{"--sweep", "wire=0.071,0.072"},
        2,
        "no wire 0.072 mm in IEC 60317-0-1; the nearest are 0.071 and 0.075"},
+      // "none", a part's default, is no entry to sweep or search over.
+      {{"--sweep", "wire=0.071,none"},
+       2,
+       "wire=none is no catalogue entry: a sweep or a search chooses between entries of the catalogue"},
+      {{"--maximize", "F", "--vary", "magnet=none,N42"},
+       2,
+       "magnet=none is no catalogue entry: a sweep or a search chooses between entries of the catalogue"},
       // The default coils are 5 mm deep: a 3 mm wall leaves 2 mm, less than a 2.5 mm wire.
       {{"wire=2.5", "bobbin_wall=3mm"},
        1,
