@@ -5,8 +5,10 @@
 // and varied inputs' ends in their place), then the motion's numbers likewise, the limits' values last, to
 // the value ParseNumber gives it, or throws the conversion error of the first text that is not a number. A
 // text may end in a unit: a number, then letters or signs, reads as the number with a power of ten from atto
-// to tera (a gram's milli included) added to its exponent, or is a usage error that names the unit taken. The
-// caller's flags come back as they were. The supply's shape names a file, which is not read here (a fuzzer's
+// to tera (a gram's milli included) added to its exponent, or is a usage error that names the unit taken. A
+// choice (mounting, driver, sleeve, pwm_switching) reads each of its words as its number, and any other text
+// of it, given, swept or varied, is a usage error that names the words. The caller's flags come back as they
+// were. The supply's shape names a file, which is not read here (a fuzzer's
 // text could name /dev/zero): its reading has tests of its own.
 
 #include <algorithm>
@@ -116,11 +118,46 @@ std::optional<std::string_view> MotionTextRead(const cli::CommandLine& commandLi
   return number->text;
 }
 
-// The texts the request reads, in its order: input by input its text (or default text), then the ends or
-// values of each sweep of it and the bounds of its --vary; the limits' values last.
+// The motion input at `place` when it is a choice (mounting, driver, ...), whose texts are its words.
+const motion::MotionInputRow* ChoiceAt(std::size_t place) {
+  if (place < study::MotionInputPlace || place >= study::WaveformPlace) return nullptr;
+  const motion::MotionInputRow* row = study::MotionRowAt(place);
+  return row->words.empty() ? nullptr : row;
+}
+
+// A choice's word: its number among the words, the text taken trimmed.
+std::optional<long double> ChoiceWord(std::size_t place, std::string_view text) {
+  return motion::WordNumber(ChoiceAt(place)->words, Trimmed(text));
+}
+
+// Whether a choice is given a text that is none of its words (its own, a sweep's or a --vary's), which is a
+// usage error naming them.
+bool AChoiceIsNoWord(const cli::CommandLine& commandLine) {
+  const auto noWord = [](std::size_t place, std::string_view text) {
+    return ChoiceAt(place) != nullptr && !ChoiceWord(place, text);
+  };
+  for (std::size_t place = study::MotionInputPlace; place < study::WaveformPlace; ++place) {
+    const std::optional<std::string_view> text = MotionTextRead(commandLine, place - study::MotionInputPlace);
+    if (text && noWord(place, *text)) return true;
+  }
+  for (const study::AxisRequest& sweep : commandLine.sweeps) {
+    if (noWord(sweep.input, sweep.points.from.text) || noWord(sweep.input, sweep.points.to.text)) return true;
+    for (const study::NumberInput& value : sweep.points.values) {
+      if (noWord(sweep.input, value.text)) return true;
+    }
+  }
+  return std::ranges::any_of(commandLine.varied, [&](const study::RangeRequest& vary) {
+    return noWord(vary.input, vary.lo.text) || noWord(vary.input, vary.hi.text);
+  });
+}
+
+// The texts the request reads as numbers, in its order: input by input its text (or default text; not a
+// choice's word), then the ends or values of each sweep of it and the bounds of its --vary; the limits'
+// values last.
 std::vector<std::string_view> TextsRead(const cli::CommandLine& commandLine) {
   std::vector<std::string_view> texts;
   for (std::size_t i = 0; i < study::WaveformPlace; ++i) {
+    if (ChoiceAt(i) != nullptr) continue;  // its texts are words, not numbers
     if (i < study::MotionInputPlace) {
       const std::optional<study::NumberInput>& number = commandLine.inputs.design[i];
       texts.push_back(number ? std::string_view(number->text) : FormInputs[i].defaultText);
@@ -158,6 +195,14 @@ bool SameValue(long double read, std::string_view text) {
     }
   }
   return false;
+}
+
+// Whether `read` is what the text of the input at `place` reads to: a choice's word as its number, any
+// other text as ParseNumber (and a unit) reads it.
+bool ReadAsGiven(long double read, std::size_t place, std::string_view text) {
+  if (ChoiceAt(place) == nullptr) return SameValue(read, text);
+  const std::optional<long double> word = ChoiceWord(place, text);
+  return word && SameBits(read, *word);
 }
 
 // Whether `field` and `motionInput` name the input at `place`.
@@ -208,11 +253,12 @@ void CheckDesign(const cli::CommandLine& commandLine, const Read& design) {
     if (request.points.spacing == study::Spacing::List) {
       Require(axis.values.size() == request.points.values.size(), "a list keeps every value");
       for (std::size_t v = 0; v < axis.values.size(); ++v) {
-        Require(SameValue(axis.values[v], request.points.values[v].text),
+        Require(ReadAsGiven(axis.values[v], request.input, request.points.values[v].text),
                 "a list's values are read as given");
       }
     } else {
-      Require(SameValue(axis.from, request.points.from.text) && SameValue(axis.to, request.points.to.text),
+      Require(ReadAsGiven(axis.from, request.input, request.points.from.text) &&
+                  ReadAsGiven(axis.to, request.input, request.points.to.text),
               "a sweep's ends are read as given", study::InputName(request.input));
     }
   }
@@ -221,9 +267,11 @@ void CheckDesign(const cli::CommandLine& commandLine, const Read& design) {
     const study::RangeRequest& request = commandLine.varied[v];
     const study::VariedInput& varied = design.varied[v];
     Require(NamesInput(varied.field, varied.motionInput, request.input) &&
-                SameValue(varied.lo, request.lo.text) && SameValue(varied.hi, request.hi.text) &&
-                varied.lo < varied.hi,
+                ReadAsGiven(varied.lo, request.input, request.lo.text) &&
+                ReadAsGiven(varied.hi, request.input, request.hi.text) && varied.lo < varied.hi,
             "a varied input's bounds are read as given", study::InputName(request.input));
+    // A motion input varied with no figure of the motion holds nothing to see.
+    if (request.input >= study::MotionInputPlace && !design.motionPlanned) continue;
     const std::optional<long double> held = HeldValue(design, request.input);
     Require(held && SameBits(*held, varied.lo), "a varied input starts at LO");
   }
@@ -243,11 +291,7 @@ void CheckDesign(const cli::CommandLine& commandLine, const Read& design) {
       const bool keepsDefault =
           held.has_value() == byDefault.has_value() && (!held || SameBits(*held, *byDefault));
       // Without a figure that needs it, a motion input's text is read and changes nothing.
-      // A choice's word is its number.
-      const std::string_view words = study::MotionRowAt(i)->words;
-      const std::optional<long double> word =
-          text && !words.empty() ? motion::WordNumber(words, *text) : std::nullopt;
-      const bool readAsGiven = text && held && (word ? SameBits(*held, *word) : SameValue(*held, *text));
+      const bool readAsGiven = text && held && ReadAsGiven(*held, i, *text);
       Require(text ? readAsGiven || (!design.motionPlanned && keepsDefault) : keepsDefault,
               "each motion input is read as ParseNumber reads its text (a choice's word as its number), or "
               "keeps its default",
@@ -319,8 +363,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  std::string_view(error.what()).find(" takes ") != std::string_view::npos) ||
                 NamesAPart(commandLine, study::PartInput::Wire) ||
                 NamesAPart(commandLine, study::PartInput::Winding) ||
-                NamesAPart(commandLine, study::PartInput::Magnet),
-            "ReadDesign's usage errors are about log sweeps, ranges, units and parts", error.what());
+                NamesAPart(commandLine, study::PartInput::Magnet) ||
+                (AChoiceIsNoWord(commandLine) &&
+                 std::string_view(error.what()).find(" takes ") != std::string_view::npos),
+            "ReadDesign's usage errors are about log sweeps, ranges, units, parts and choices' words",
+            error.what());
   } catch (const ConversionError& error) {
     readingCaller.RequireUnchanged("ReadDesign");
     // A number with a unit may pass the extended range once scaled: its whole text is quoted.
