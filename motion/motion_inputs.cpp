@@ -162,14 +162,12 @@ std::optional<std::string_view> ValidateMotionInputs(const MotionInputs& in, con
   }
   if (driver == Driver::Pwm && in.bandwidth) {
     if (in.duty != 1) {
-      return "driver=pwm with a bandwidth is a current loop that sets the duty itself: give duty or "
-             "bandwidth, "
-             "not both";
+      return "driver=pwm with a bandwidth is a current loop that sets the duty itself: "
+             "give duty or bandwidth, not both";
     }
     if (design.f != 0 || in.waveform != SupplyShape::Sine) {
-      return "driver=pwm with a bandwidth holds its current from t = 0 off a steady U: f must be 0 and "
-             "waveform "
-             "sine";
+      return "driver=pwm with a bandwidth holds its current from t = 0 off a steady U: "
+             "f must be 0 and waveform sine";
     }
   }
   if (in.waveform == SupplyShape::Samples) {

@@ -308,10 +308,8 @@ void MotionRunner::Derivative(const State& x, State& d, long double t, long doub
     d[V] = 0;
   }
   d[T] = m_.heating ? (x[I] * x[I] * R - (x[T] - m_.ambient) / m_.Rth) / m_.Cth : 0;
-  // The sleeve warms with the coil: its eddy loss heats the node too.
-  if (m_.heating && m_.sleeveDamping && contact_ == Contact::Free) {
-    d[T] += SleeveDampingAt(x) * x[V] * x[V] / m_.Cth;
-  }
+  // The sleeve warms with the coil: its eddy loss, worked out above, heats the node too.
+  if (m_.heating && m_.sleeveDamping && contact_ == Contact::Free) d[T] += d[Eddy] / m_.Cth;
   d[Drawn] = u * x[I];
   d[Copper] = x[I] * x[I] * R;
   d[Damping] = m_.damping * x[V] * x[V];
