@@ -141,7 +141,10 @@ bool AChoiceIsNoWord(const cli::CommandLine& commandLine) {
     if (text && noWord(place, *text)) return true;
   }
   for (const study::AxisRequest& sweep : commandLine.sweeps) {
-    if (noWord(sweep.input, sweep.points.from.text) || noWord(sweep.input, sweep.points.to.text)) return true;
+    if (sweep.points.spacing != study::Spacing::List &&
+        (noWord(sweep.input, sweep.points.from.text) || noWord(sweep.input, sweep.points.to.text))) {
+      return true;
+    }
     for (const study::NumberInput& value : sweep.points.values) {
       if (noWord(sweep.input, value.text)) return true;
     }
