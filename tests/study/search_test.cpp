@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace kelvor::study {
@@ -118,17 +120,21 @@ TEST(Search, AStopEndsTheSearchWithTheBestSoFar) {
 
 // A trial's exception, in the global phase on the calling thread or in a refinement on any thread, ends the
 // search on every thread and reaches the caller as it was thrown (NLopt alone would make most of them a
-// failure of its own, and std::bad_alloc would leave a refinement's thread and end the program).
+// failure of its own, and std::bad_alloc would leave a refinement's thread and end the program). The trials
+// after the throw take 50 ms each, so that the other threads run only the few they had begun, however long
+// the throwing thread waits for a core on a loaded machine before it tells them to stop.
 TEST(Search, ATrialsExceptionOnAnyThreadReachesTheCaller) {
   const std::uint64_t globalTrials = DefaultBudget(2).globalTrials;
   for (const std::uint64_t throwAt : {globalTrials / 2, globalTrials + 30}) {
     for (unsigned jobs : {1u, 3u}) {
       std::atomic<std::uint64_t> trials{0};
       const TrialFunction failing = [&](std::span<const double> x, unsigned) {
-        if (++trials == throwAt) {
+        const std::uint64_t trial = ++trials;
+        if (trial == throwAt) {
           if (throwAt > globalTrials) throw std::bad_alloc();
           throw std::domain_error("trial");
         }
+        if (trial > throwAt) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return Bowl{true}(x);
       };
       if (throwAt > globalTrials) {
